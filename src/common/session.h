@@ -1,0 +1,166 @@
+// The Session: everything the running application keeps global. Screens and procedures take a
+// Session&; nothing else is global.
+//  - public variables: a case-insensitive store of typed values (text, number, logical, date,
+//    array, object) with declare / release / exists; "not defined" is a state the code tests;
+//  - the work areas and engine settings (xb::Workspace);
+//  - the screen registry pfrms; the installed error handler; the dialog service.
+#pragma once
+#include <any>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "xbase/error.h"
+#include "xbase/value.h"
+#include "xbase/workarea.h"
+
+namespace rt {
+
+using xb::Value;
+
+// A public array: rows x cols cells, 1-based like the run time's arrays.
+struct VarArray {
+    int rows = 0, cols = 1;
+    std::vector<Value> cells;
+    VarArray() = default;
+    VarArray(int r, int c) : rows(r), cols(c), cells(static_cast<size_t>(r * c)) {}
+    Value& at(int r, int c = 1) { return cells.at(static_cast<size_t>((r - 1) * cols + (c - 1))); }
+    const Value& at(int r, int c = 1) const { return cells.at(static_cast<size_t>((r - 1) * cols + (c - 1))); }
+    void resize(int r, int c);  // keeps the cells that stay
+};
+
+enum class VarType { Scalar, Array, Object };
+
+struct Var {
+    VarType type = VarType::Scalar;
+    Value scalar = Value::boolean(false);  // a declared variable starts as false
+    std::shared_ptr<VarArray> array;
+    std::any object;
+};
+
+class PublicVars {
+public:
+    // Declares NAME (no effect on the value when it exists already).
+    void declare(std::string_view name, Value initial = Value::boolean(false));
+    // Sets NAME, declaring it when needed (screens assign some variables without declaring them).
+    void set(std::string_view name, Value v);
+    void setText(std::string_view name, std::string s) { set(name, Value::str(std::move(s))); }
+    void setNumber(std::string_view name, double d) { set(name, Value::number(d)); }
+    void setLogical(std::string_view name, bool b) { set(name, Value::boolean(b)); }
+    bool exists(std::string_view name) const;
+    void release(std::string_view name);
+    // The value; throws xb::Error(VariableNotFound) "Variable 'NAME' is not found" when not defined.
+    const Value& get(std::string_view name) const;
+    // Convenience readers; they throw like get().
+    std::string text(std::string_view name) const;
+    double number(std::string_view name) const;
+    bool logical(std::string_view name) const;
+    // Readers with a fallback for "not defined".
+    std::string textOr(std::string_view name, std::string fallback) const;
+    double numberOr(std::string_view name, double fallback) const;
+    bool logicalOr(std::string_view name, bool fallback) const;
+
+    VarArray& declareArray(std::string_view name, int rows, int cols = 1);
+    VarArray& array(std::string_view name);  // throws when not an array
+    void setObject(std::string_view name, std::any obj);
+    std::any* object(std::string_view name);  // null when not defined / not an object
+
+    Var* find(std::string_view name);
+    const Var* find(std::string_view name) const;
+    std::vector<std::string> names() const;
+
+private:
+    std::map<std::string, Var> vars_;  // by upper-case name
+};
+
+// One row of the screen registry pfrms. Screens are held weakly: a screen that closed itself is
+// skipped.
+struct FormRow {
+    std::string name;
+    bool pending = false;
+    QPointer<QWidget> form;
+};
+
+// The six values an error handler receives.
+struct ErrorInfo {
+    std::string program;    // progname at the moment of the error
+    int number = 0;
+    std::string message;
+    int line = 0;
+    std::string statement;  // text of the failing statement
+    std::string procedure;  // name of the running procedure
+};
+
+// What a handler decided: the program goes on (the rest of the event handler is abandoned), or
+// the application ends (the handler has run the ending sequence).
+enum class ErrorOutcome { GoOn, EndApplication };
+
+class Session;
+using ErrorHandler = std::function<ErrorOutcome(Session&, const ErrorInfo&)>;
+
+// Message boxes and the other dialogs, with a Qt implementation and a scripted test double.
+enum class Icon { None, Stop, Question, Exclamation, Information };
+enum class Buttons { Ok, OkCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
+enum class Answer { TimedOut = -1, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+struct MessageSpec {
+    std::string text;   // lines separated by "\n"
+    std::string title;
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::Ok;
+    int defaultButton = 1;  // 1, 2 or 3
+    int timeoutMs = 0;      // closes by itself after this many milliseconds (0: waits)
+};
+
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    virtual Answer message(const MessageSpec& spec) = 0;
+    // A wait window: closes after timeoutMs, or waits for a key when timeoutMs is 0.
+    virtual void waitWindow(const std::string& text, int timeoutMs) = 0;
+    // File-open dialog; empty when cancelled.
+    virtual std::string openFile(const std::string& title, const std::string& filter,
+                                 const std::string& buttonCaption) = 0;
+    // Folder picker; empty when cancelled.
+    virtual std::string pickFolder(const std::string& startFolder, const std::string& prompt) = 0;
+};
+
+class Session {
+public:
+    Session();
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    PublicVars vars;
+    xb::Workspace data;
+    std::vector<FormRow> pfrms;
+
+    // The installed error handler and its name ("errtrapa", "errcatcher", "" when none).
+    void installHandler(std::string name, ErrorHandler h);
+    void clearHandler();
+    const std::string& handlerName() const { return handlerName_; }
+    // Hands a failure to the installed handler (without one: rethrown to the caller's guard).
+    ErrorOutcome raise(const ErrorInfo& info);
+
+    DialogService& dialogs();
+    void setDialogs(std::unique_ptr<DialogService> d);
+
+    // The default folder of the system tables (opened by bare name) and the install folder.
+    std::filesystem::path defaultFolder;
+    std::filesystem::path installFolder;
+
+private:
+    ErrorHandler handler_;
+    std::string handlerName_;
+    std::unique_ptr<DialogService> dialogs_;
+};
+
+}  // namespace rt

@@ -1,0 +1,35 @@
+// The structural compound index file (.cdx) of a table: its tags, kept exact on every write.
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "index.h"
+
+namespace xb {
+
+class CdxFile {
+public:
+    // Opens the file of TABLE. A damaged file throws a numbered Error (the table then opens
+    // read-only, see DbfTable). Tags whose keys the engine cannot compute exactly open for reading
+    // and report !maintainable().
+    static std::unique_ptr<CdxFile> open(const std::filesystem::path& file, Table& table, bool readOnly);
+    // Creates the file with TAGS built from the table's current records.
+    static std::unique_ptr<CdxFile> create(const std::filesystem::path& file, Table& table,
+                                           const std::vector<TagSpec>& tags);
+    virtual ~CdxFile() = default;
+
+    virtual std::vector<std::shared_ptr<IndexTag>> tags() = 0;
+    // Adds a tag built from the current records (replacing one of the same name).
+    virtual std::shared_ptr<IndexTag> addTag(const TagSpec& spec) = 0;
+    // Rebuilds every tag from the records and the stored expressions.
+    virtual void rebuild() = 0;
+    // Verifies every tag against the records; the problems found.
+    virtual std::vector<std::string> check() = 0;
+    // Called under the table lock before reads/writes: drops cached nodes when another process
+    // changed the file.
+    virtual void sync() = 0;
+};
+
+}  // namespace xb

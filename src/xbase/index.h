@@ -1,0 +1,113 @@
+// Index tags: one interface, two implementations (the structural compound index file and the
+// in-memory order). Keys are byte strings that compare with memcmp in tag order:
+//   character keys: code-page bytes padded with blanks to the key length (machine collation);
+//   numeric and date keys: 8 bytes, the IEEE double made sortable (sign bit flipped for positives,
+//     all bits inverted for negatives), big-endian; a date key is its Julian day number as double;
+//   logical keys: one byte 'T' or 'F'.
+// Equal keys are kept in ascending record-number order.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "expr.h"
+#include "table.h"
+
+namespace xb {
+
+struct TagSpec {
+    std::string name;     // up to 10 characters
+    std::string expr;     // key expression
+    std::string forExpr;  // FOR clause, empty when none
+    bool descending = false;
+    bool unique = false;
+    bool candidate = false;
+};
+
+struct TagInfo {
+    TagSpec spec;
+    char keyType = 'C';    // C N D L
+    int keyLength = 0;
+    std::string collation = "MACHINE";
+};
+
+struct KeyEntry {
+    std::string key;
+    uint32_t recno = 0;
+};
+
+// The key codec shared by both implementations.
+namespace keys {
+std::string number(double d);           // 8-byte sortable form
+double numberFrom(std::string_view k);  // inverse
+std::string date(int32_t jdn);          // as number(jdn)
+// The key of an evaluated expression value (code-page text, number, date, logical); character keys
+// are padded/cut to keyLength.
+std::string fromValue(const Value& v, char keyType, int keyLength);
+}  // namespace keys
+
+class IndexTag {
+public:
+    virtual ~IndexTag();
+    const TagInfo& info() const { return info_; }
+    const std::string& name() const { return info_.spec.name; }
+
+    // The key of a record, or nothing when the FOR clause excludes it.
+    std::optional<std::string> keyFor(const RecordView& rec) const;
+
+    // Walking in tag order (descending tags walk their keys from the highest down).
+    virtual size_t keyCount() = 0;
+    virtual std::optional<KeyEntry> first() = 0;
+    virtual std::optional<KeyEntry> last() = 0;
+    virtual std::optional<KeyEntry> next(const KeyEntry& at) = 0;
+    virtual std::optional<KeyEntry> prev(const KeyEntry& at) = 0;
+    // The first entry in tag order whose key's leading key.size() bytes are not before KEY (ascending:
+    // >=, descending: <=). A key shorter than the key length is a leading-part (prefix) search.
+    virtual std::optional<KeyEntry> seek(std::string_view key) = 0;
+    // The entry of one record with its key; nothing when the tag does not hold it.
+    virtual std::optional<KeyEntry> find(std::string_view key, uint32_t recno) = 0;
+
+    // Maintenance, called by the table on every write.
+    virtual void insert(std::string_view key, uint32_t recno) = 0;
+    virtual void remove(std::string_view key, uint32_t recno) = 0;
+    // Drops cached state so that another process's changes are seen.
+    virtual void refresh() {}
+    // Whether this tag's keys can be computed exactly (expression, key type, collation); a table
+    // with a tag that cannot be maintained refuses writes.
+    bool maintainable() const { return expr_ != nullptr && exactKeys_; }
+    bool isMemory() const { return memory_; }
+
+protected:
+    IndexTag(const Table& table, TagInfo info, bool memory);
+    TagInfo info_;
+    std::unique_ptr<Expr> expr_;
+    std::unique_ptr<Expr> for_;
+    bool exactKeys_ = true;
+    bool memory_ = false;
+    std::string compileError_;
+};
+
+// In-memory order over a table or cursor, built from the current records and kept current by the
+// table's writes.
+class MemoryOrder : public IndexTag {
+public:
+    MemoryOrder(Table& table, const TagSpec& spec);
+    size_t keyCount() override;
+    std::optional<KeyEntry> first() override;
+    std::optional<KeyEntry> last() override;
+    std::optional<KeyEntry> next(const KeyEntry& at) override;
+    std::optional<KeyEntry> prev(const KeyEntry& at) override;
+    std::optional<KeyEntry> seek(std::string_view key) override;
+    std::optional<KeyEntry> find(std::string_view key, uint32_t recno) override;
+    void insert(std::string_view key, uint32_t recno) override;
+    void remove(std::string_view key, uint32_t recno) override;
+
+private:
+    struct Less;
+    std::vector<KeyEntry> entries_;  // sorted ascending (key, recno)
+};
+
+}  // namespace xb

@@ -1,0 +1,274 @@
+// Tables: the table file (DbfTable) and the in-memory cursor (MemCursor) behind one record API.
+//
+// Both keep records as fixed-width byte images in the table's code page, exactly as a table file
+// holds them (deletion byte first), so field decoding, key expressions and index maintenance are one
+// code path. Record numbers start at 1.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codepage.h"
+#include "error.h"
+#include "value.h"
+
+namespace xb {
+
+class IndexTag;
+struct TagSpec;
+
+struct FieldDef {
+    std::string name;      // upper case, as stored (up to 10 characters)
+    char type = 'C';       // C N F L D M T I Y B G (and others read as raw text)
+    uint16_t len = 0;      // width in the record
+    uint8_t dec = 0;       // decimals
+    uint8_t flags = 0;     // 0x01 system, 0x02 nullable, 0x04 binary (0x30 kind)
+    uint32_t offset = 0;   // offset in the record image (1 = first byte after the deletion mark)
+    int nullBit = -1;      // bit in _NullFlags when nullable
+    // Memo-like fields hold a pointer into the memo file (B is a memo only in its 10-byte form).
+    bool isMemo() const {
+        return type == 'M' || type == 'G' || type == 'P' || type == 'W' || (type == 'B' && len == 10);
+    }
+};
+
+// A field of a table to create. len/dec are ignored for fixed-width types (L D T I Y B, M in 0x30).
+struct FieldSpec {
+    std::string name;
+    char type = 'C';
+    int len = 0;
+    int dec = 0;
+};
+
+// The raw image of one record, with what is needed to decode it.
+class RecordView {
+public:
+    virtual ~RecordView() = default;
+    virtual uint32_t recno() const = 0;
+    virtual bool deleted() const = 0;
+    // Field bytes as stored (code-page text, ASCII numbers, binary fields).
+    virtual std::string_view raw(int field) const = 0;
+    // Decoded value (text as UTF-8, memos read from the memo file).
+    virtual Value value(int field) const = 0;
+};
+
+// Blocking advisory lock on a table (appends, new numbers, index maintenance). Re-entrant within
+// one process: nested guards on one table share the lock.
+class TableLock {
+public:
+    TableLock() = default;
+    explicit TableLock(class Table& t);
+    TableLock(TableLock&& o) noexcept;
+    TableLock& operator=(TableLock&& o) noexcept;
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+    ~TableLock();
+
+private:
+    class Table* table_ = nullptr;
+};
+
+class Table : public std::enable_shared_from_this<Table> {
+public:
+    virtual ~Table();
+
+    // Name without extension, as found on disk (cursors: their name).
+    const std::string& name() const { return name_; }
+    const std::vector<FieldDef>& fields() const { return fields_; }
+    // Case-insensitive; -1 when absent.
+    int fieldIndex(std::string_view name) const;
+    // Like fieldIndex, but throws Error(FieldNotFound) naming the field.
+    int requireField(std::string_view name) const;
+    const CodePage& codePage() const { return *codePage_; }
+    uint16_t recordLength() const { return recordLength_; }
+
+    // Record count: cached; refreshRecordCount() rereads it (another process may have appended).
+    virtual uint32_t recordCount() const = 0;
+    virtual uint32_t refreshRecordCount() = 0;
+
+    virtual bool readOnly() const = 0;
+    virtual bool isCursor() const { return false; }
+
+    // Raw record image (recordLength bytes). Throws Error(IndexProblem) for a number out of range.
+    virtual std::string readRecord(uint32_t recno) = 0;
+
+    // Decoded field of a record.
+    Value get(uint32_t recno, int field);
+    bool isDeleted(uint32_t recno);
+
+    // Writes the given fields of one record at once, keeping every other byte of the record as it
+    // was; keeps every index tag current. Refused (nothing written) when a value does not fit or
+    // cannot be held by the code page.
+    void put(uint32_t recno, const std::vector<std::pair<int, Value>>& changes);
+    // Appends a record (blank but for the given fields) under the table lock; returns its number.
+    uint32_t append(const std::vector<std::pair<int, Value>>& values);
+    void setDeleted(uint32_t recno, bool deleted);
+
+    // Encodes a value into a field's bytes (memo fields: the value is written to the memo file by
+    // put/append, not here). Throws for type mismatch, numeric overflow, characters not in the
+    // code page, text too long is cut to the field width.
+    std::string encodeField(int field, const Value& v) const;
+    // Decodes field bytes (memo fields give the memo's text or blob).
+    Value decodeField(int field, std::string_view bytes) const;
+
+    // Index tags: those of the structural index file (if any) and in-memory orders added to it.
+    const std::vector<std::shared_ptr<IndexTag>>& tags() const { return tags_; }
+    std::shared_ptr<IndexTag> tag(std::string_view name) const;  // case-insensitive; null if none
+    // Adds an in-memory order built over the current records (replaces one of the same name).
+    std::shared_ptr<IndexTag> addMemoryOrder(const TagSpec& spec);
+    // Adds a tag to the structural index file (creating the file when the table has none); for a
+    // cursor the same as addMemoryOrder.
+    virtual std::shared_ptr<IndexTag> addTag(const TagSpec& spec);
+    // The reason writes are refused (an index the engine cannot keep exact), empty when none.
+    const std::string& writeBlockReason() const { return writeBlock_; }
+
+    // Locking. lock()/unlock() nest; TableLock is the scoped form.
+    virtual void lock() = 0;
+    virtual void unlock() = 0;
+    // Single-record lock for other programs' transactions; false when held by another.
+    virtual bool tryLockRecord(uint32_t recno) = 0;
+    virtual void unlockRecord(uint32_t recno) = 0;
+
+protected:
+    // Storage of the concrete kind.
+    virtual void writeRecordImage(uint32_t recno, const std::string& image) = 0;
+    virtual uint32_t appendRecordImage(const std::string& image) = 0;  // under lock
+    virtual std::string readMemo(uint32_t pointer, bool& binary) = 0;
+    // Stores a memo; reuses the old pointer's blocks only when the format allows; returns the pointer.
+    virtual uint32_t writeMemo(uint32_t oldPointer, std::string_view bytes, bool binary) = 0;
+    // Reacts to writes of another process before a read/write that must see them (indexes).
+    virtual void syncIndexes() {}
+
+    uint32_t memoPointer(int field, std::string_view bytes) const;
+    std::string memoPointerBytes(int field, uint32_t pointer) const;
+    void checkWritable() const;
+    void indexInsert(uint32_t recno, const std::string& image);
+    void indexUpdate(uint32_t recno, const std::string& before, const std::string& after);
+
+    std::string name_;
+    std::vector<FieldDef> fields_;
+    const CodePage* codePage_ = nullptr;
+    uint16_t recordLength_ = 0;
+    int nullFlagsField_ = -1;  // index in rawFields_ of _NullFlags, or -1
+    std::vector<std::shared_ptr<IndexTag>> tags_;
+    std::string writeBlock_;
+    friend class TableLock;
+    friend class RecordImage;
+};
+
+// A record image bound to its table: the RecordView handed to key expressions.
+class RecordImage : public RecordView {
+public:
+    RecordImage(Table& t, uint32_t recno, std::string image)
+        : table_(&t), recno_(recno), image_(std::move(image)) {}
+    uint32_t recno() const override { return recno_; }
+    bool deleted() const override { return !image_.empty() && image_[0] == '*'; }
+    std::string_view raw(int field) const override;
+    Value value(int field) const override;
+    const std::string& image() const { return image_; }
+
+private:
+    Table* table_;
+    uint32_t recno_;
+    std::string image_;
+};
+
+struct OpenOptions {
+    bool exclusive = false;  // refuse other openers (error 3 if the file is open elsewhere)
+    bool readOnly = false;   // open for reading only (also taken when the file cannot be written)
+};
+
+struct CreateOptions {
+    uint8_t version = 0x30;  // header kind; 0x30 with an .fpt memo file, 0x03 / 0xF5 also written
+    int codePage = 1252;
+    std::vector<TagSpec>* tags = nullptr;  // tags of a structural index file to create
+};
+
+// A table file (.dbf) with its memo file (.fpt / .dbt) and structural index file (.cdx).
+class DbfTable : public Table {
+public:
+    // Opens NAME from FOLDER, matching the file name ignoring case ("plants" finds PLANTS.DBF).
+    // Errors: 1 not found, 3 in use (exclusive), 15 not a table, 41 memo missing, 1705 access
+    // denied, 1707 structural index missing, 2091 damaged.
+    static std::shared_ptr<DbfTable> open(const std::filesystem::path& folder, std::string_view name,
+                                          OpenOptions opt = {});
+    static std::shared_ptr<DbfTable> openFile(const std::filesystem::path& file, OpenOptions opt = {});
+    // Creates a new table file (and memo / index files); fails with error 3-like errors if it exists.
+    static std::shared_ptr<DbfTable> create(const std::filesystem::path& file,
+                                            const std::vector<FieldSpec>& fields,
+                                            const CreateOptions& opt = {});
+    // Finds FOLDER/NAME.EXT ignoring case; empty path when absent.
+    static std::filesystem::path findFile(const std::filesystem::path& folder, std::string_view name,
+                                          std::string_view ext = "dbf");
+
+    ~DbfTable() override;
+    const std::filesystem::path& path() const { return path_; }
+    uint8_t version() const;
+    bool hasStructuralIndex() const;
+    bool exclusive() const;
+
+    uint32_t recordCount() const override;
+    uint32_t refreshRecordCount() override;
+    bool readOnly() const override;
+    std::string readRecord(uint32_t recno) override;
+    std::shared_ptr<IndexTag> addTag(const TagSpec& spec) override;
+    void lock() override;
+    void unlock() override;
+    bool tryLockRecord(uint32_t recno) override;
+    void unlockRecord(uint32_t recno) override;
+
+    // Consistency check of the file: header against length, field descriptors, memo pointers,
+    // and every index tag. Returns the problems found (empty: all good).
+    std::vector<std::string> check();
+    // Rebuilds the structural index file from the records and the stored expressions.
+    void reindex();
+
+    struct Impl;
+
+protected:
+    void writeRecordImage(uint32_t recno, const std::string& image) override;
+    uint32_t appendRecordImage(const std::string& image) override;
+    std::string readMemo(uint32_t pointer, bool& binary) override;
+    uint32_t writeMemo(uint32_t oldPointer, std::string_view bytes, bool binary) override;
+    void syncIndexes() override;
+
+private:
+    DbfTable();
+    std::filesystem::path path_;
+    std::unique_ptr<Impl> impl_;
+};
+
+// An in-memory table with the same record API ("cursor"); memo columns are held in memory.
+class MemCursor : public Table {
+public:
+    static std::shared_ptr<MemCursor> create(std::string name, const std::vector<FieldSpec>& fields,
+                                             int codePage = 1252);
+    uint32_t recordCount() const override { return static_cast<uint32_t>(records_.size()); }
+    uint32_t refreshRecordCount() override { return recordCount(); }
+    bool readOnly() const override { return false; }
+    bool isCursor() const override { return true; }
+    std::string readRecord(uint32_t recno) override;
+    void lock() override {}
+    void unlock() override {}
+    bool tryLockRecord(uint32_t) override { return true; }
+    void unlockRecord(uint32_t) override {}
+
+protected:
+    void writeRecordImage(uint32_t recno, const std::string& image) override;
+    uint32_t appendRecordImage(const std::string& image) override;
+    std::string readMemo(uint32_t pointer, bool& binary) override;
+    uint32_t writeMemo(uint32_t oldPointer, std::string_view bytes, bool binary) override;
+
+private:
+    std::vector<std::string> records_;
+    std::vector<std::pair<std::string, bool>> memos_;  // pointer = index + 1
+};
+
+// Field layout helper shared by DbfTable::create and MemCursor::create: fills offsets, fixed widths
+// and validates names/widths (throws Error(InvalidArgument)). Returns the record length.
+uint16_t layoutFields(const std::vector<FieldSpec>& specs, std::vector<FieldDef>& out, bool memo4Bytes);
+
+}  // namespace xb
