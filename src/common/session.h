@@ -130,6 +130,12 @@ public:
                                  const std::string& buttonCaption) = 0;
     // Folder picker; empty when cancelled.
     virtual std::string pickFolder(const std::string& startFolder, const std::string& prompt) = 0;
+    // A shortcut menu of PROMPTS popped at the mouse ("\\-" is a separator and counts as a bar);
+    // the chosen bar number (1-based), 0 when nothing was chosen.
+    virtual int popupMenu(const std::vector<std::string>& prompts) { return 0; }
+    // Opens an address (already checked by the caller) with the desktop's browser or file handler;
+    // false when the desktop could not open it.
+    virtual bool openAddress(const std::string& address) { return false; }
 };
 
 class Session {
@@ -156,6 +162,37 @@ public:
     // The default folder of the system tables (opened by bare name) and the install folder.
     std::filesystem::path defaultFolder;
     std::filesystem::path installFolder;
+
+    // --- Host hooks ------------------------------------------------------------------------
+    // Ends the host's event loop and quits the application (the host sets QApplication::quit;
+    // tests record the call). Empty: nothing happens.
+    std::function<void()> quit;
+    // The host's shutdown hook, run when the main window is asked to close (a MYshutdown variant);
+    // empty when none is hooked.
+    std::function<void()> shutdownHook;
+    // Clears the shutdown hook, ends the event loop and quits (the EXIT bar, the ending sequence).
+    void quitApplication();
+    // Set by the ending sequence of the error handler: the running application is over, so guarded
+    // event handlers no longer run and further errors are not reported again.
+    bool ended = false;
+    // After the menu builder has run, the Escape key acts as Enter.
+    bool escapeActsAsEnter = false;
+    // The address of the vendor's support web site (a host setting), named in error reports.
+    std::string supportAddress;
+    // Switches the use of the run time's resource file off and closes it (set by whoever keeps it
+    // open); run before the resource file is deleted.
+    std::function<void()> releaseResourceFile;
+
+    // The host's main form (the public variable objmainform); null when there is none.
+    QWidget* mainForm() const;
+    void setMainForm(QWidget* form);
+
+    // Program modules loaded by the launcher; they are never unloaded while the application runs.
+    struct LoadedProgram {
+        std::string path;
+        int (*entry)(Session&) = nullptr;
+    };
+    std::vector<LoadedProgram> programs;
 
 private:
     ErrorHandler handler_;

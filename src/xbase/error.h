@@ -31,6 +31,7 @@ inline constexpr int ReadFailure = 1104;      // error reading file
 inline constexpr int WriteFailure = 1105;     // error writing a record
 inline constexpr int TagNotFound = 1683;      // index tag is not found
 inline constexpr int AccessDenied = 1705;     // file access is denied
+inline constexpr int UniquenessViolated = 1884;  // a candidate tag would hold one key twice: refused
 inline constexpr int StructuralIndexMissing = 1707;  // structural CDX file not found
 inline constexpr int CharNotInCodePage = 2029;  // text holds a character the table's code page lacks
 inline constexpr int TableCorrupt = 2091;     // table (or its memo / index) has become corrupted

@@ -79,8 +79,18 @@ public:
     // with a tag that cannot be maintained refuses writes.
     bool maintainable() const { return expr_ != nullptr && exactKeys_; }
     bool isMemory() const { return memory_; }
+    // Why the tag is not maintainable (the expression's compile error, or keys of another type,
+    // length or collation than the expression gives); empty when it is.
+    const std::string& compileError() const { return compileError_; }
 
 protected:
+    // Compiles info.spec.expr and info.spec.forExpr against TABLE; never throws. With
+    // info.keyLength 0 (a new tag) the key type and length come from the expression (C: its width,
+    // N and D: 8, L: 1). With a key length given (a tag read from a file) the given type and length
+    // are kept; when the expression gives another type the keys cannot be computed at all, when it
+    // gives another length (or the collation is not MACHINE) keys are computed at the given length
+    // for reading but the tag is not maintainable. A compile error leaves expr_ null and its text
+    // in compileError_; keyFor() then throws Error(KeyNotComputable).
     IndexTag(const Table& table, TagInfo info, bool memory);
     TagInfo info_;
     std::unique_ptr<Expr> expr_;
@@ -88,6 +98,7 @@ protected:
     bool exactKeys_ = true;
     bool memory_ = false;
     std::string compileError_;
+    int compileErrorNumber_ = 0;  // the error number behind compileError_
 };
 
 // In-memory order over a table or cursor, built from the current records and kept current by the

@@ -153,10 +153,20 @@ protected:
     const CodePage* codePage_ = nullptr;
     uint16_t recordLength_ = 0;
     int nullFlagsField_ = -1;  // index in rawFields_ of _NullFlags, or -1
+    std::vector<FieldDef> rawFields_;  // every descriptor as stored, hidden system fields included
     std::vector<std::shared_ptr<IndexTag>> tags_;
     std::string writeBlock_;
     friend class TableLock;
     friend class RecordImage;
+
+private:
+    // The record image with CHANGES applied: every value is checked and encoded first (nothing is
+    // written when one is refused), then memo contents are stored and their pointers set.
+    std::string applyChanges(const std::string& before, const std::vector<std::pair<int, Value>>& changes);
+    // A blank record: blanks in text-like fields, zero bytes in binary ones.
+    std::string blankImage() const;
+    bool nullBit(std::string_view image, int field) const;
+    void setNullBit(std::string& image, int field, bool on) const;
 };
 
 // A record image bound to its table: the RecordView handed to key expressions.

@@ -1,0 +1,16 @@
+// The host contract: the public variables a host declares and sets before a program runs.
+#pragma once
+#include "common/session.h"
+
+namespace rt {
+
+// Declares every host variable with its default (a variable that exists keeps its value):
+// texts fipath, progspath, datefmt, puuserfont, puVersText, tutorde, olangname, ugLocPath, mesage,
+// tavracode ("M"), sysissue, puUserGuid ("R"), stpath; numbers puusercd (1), punagcount,
+// pufontsize, eflag, oflag, tutorno, stepno, altlangno, scrwidth, scrheight, addtofont (1);
+// logicals pucanusefiles, useResize, punagger, puShowflag, pudoshutcode, windowshade (true),
+// pudocolors, putraceformlogs, pufontbold, PA_altlang, plumoguy, tutison, getoutprog, goscreen1,
+// pShowBalloons, usepredict, puMasterOpen, puShowBoth (false).
+void declareHostVariables(Session& s);
+
+}  // namespace rt

@@ -1,0 +1,29 @@
+// Addresses handed to the desktop: the main form's hyperlink object hypug and its shortcut menu
+// shortMenu. Only http and https addresses and local files of document kinds are opened.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "common/session.h"
+
+namespace rt {
+
+// Whether ADDRESS may be handed to the desktop's browser or file handler: an http or https
+// address, or an existing local file (a path or a file: address) of a document kind (web pages,
+// text, PDF, office documents, pictures). On success NORMALIZED receives the address to open.
+bool addressAllowed(const std::string& address, std::string* normalized = nullptr, std::string* why = nullptr);
+
+// hypug: sets the target and clicks it. An address that is refused or that the desktop cannot
+// open raises error 1881 ("Error in hyperlink") through the installed handler.
+void hypug(Session& s, const std::string& target);
+// Opens an allowed address, silently doing nothing otherwise (the shutdown screen's links).
+void openAddressQuietly(Session& s, const std::string& target);
+
+// shortMenu: pops a menu of PROMPTS at the mouse ("\-" a separator); the chosen bar number, 0 for
+// none.
+int shortMenu(Session& s, const std::vector<std::string>& prompts);
+
+// Plain text as HTML with its web addresses made links (line breaks kept).
+std::string linkedHtml(const std::string& plain);
+
+}  // namespace rt

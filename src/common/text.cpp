@@ -1,0 +1,118 @@
+// Text helpers of the runtime.
+#include "common/text.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "xbase/codepage.h"
+#include "xbase/error.h"
+#include "xbase/workarea.h"
+
+namespace rt {
+
+namespace {
+// Length in bytes of the UTF-8 sequence that starts with byte C (1 for a stray byte).
+size_t seqLen(unsigned char c) {
+    if (c < 0x80) return 1;
+    if ((c >> 5) == 6) return 2;
+    if ((c >> 4) == 14) return 3;
+    if ((c >> 3) == 30) return 4;
+    return 1;
+}
+}  // namespace
+
+size_t charCount(std::string_view s) {
+    size_t n = 0;
+    for (size_t i = 0; i < s.size(); i += seqLen(static_cast<unsigned char>(s[i]))) ++n;
+    return n;
+}
+
+std::string cutChars(std::string_view s, size_t n) {
+    size_t i = 0, k = 0;
+    while (i < s.size() && k < n) {
+        i += seqLen(static_cast<unsigned char>(s[i]));
+        ++k;
+    }
+    return std::string(s.substr(0, std::min(i, s.size())));
+}
+
+std::string padr(std::string_view s, size_t n) {
+    std::string out(s);
+    size_t c = charCount(s);
+    if (c < n) out.append(n - c, ' ');
+    return out;
+}
+
+std::string fixWidth(std::string_view s, size_t n) { return padr(cutChars(s, n), n); }
+
+std::string strN(double n, int width) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%*.0f", width, std::round(n));
+    std::string s(buf);
+    if (static_cast<int>(s.size()) > width) return std::string(static_cast<size_t>(width), '*');
+    return s;
+}
+
+std::string numText(double n) {
+    char buf[64];
+    if (std::floor(n) == n && std::fabs(n) < 1e15)
+        std::snprintf(buf, sizeof buf, "%.0f", n);
+    else
+        std::snprintf(buf, sizeof buf, "%.10g", n);
+    return buf;
+}
+
+bool beginsWith(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool beginsWithNoCase(std::string_view s, std::string_view prefix) {
+    return beginsWith(xb::upperText(s), xb::upperText(prefix));
+}
+
+bool endsWithNoCase(std::string_view s, std::string_view suffix) {
+    std::string a = xb::upperText(s), b = xb::upperText(suffix);
+    return a.size() >= b.size() && a.compare(a.size() - b.size(), b.size(), b) == 0;
+}
+
+std::string upper(std::string_view s) { return xb::upperText(s); }
+
+std::string trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string replaceAll(std::string s, std::string_view from, std::string_view to) {
+    if (from.empty()) return s;
+    size_t pos = 0;
+    while ((pos = s.find(from, pos)) != std::string::npos) {
+        s.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+    return s;
+}
+
+std::string fitCodePage(const xb::CodePage& cp, std::string_view utf8) {
+    try {
+        cp.encode(utf8);
+        return std::string(utf8);
+    } catch (const xb::Error&) {
+    }
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        size_t n = std::min(seqLen(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
+        std::string_view ch = utf8.substr(i, n);
+        try {
+            cp.encode(ch);
+            out.append(ch);
+        } catch (const xb::Error&) {
+            out += '?';
+        }
+        i += n;
+    }
+    return out;
+}
+
+}  // namespace rt

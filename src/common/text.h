@@ -1,0 +1,38 @@
+// Small text helpers of the runtime: padding and cutting by characters (UTF-8), the STR() form of
+// numbers in keys and messages, prefix and containment tests, and fitting a text to a code page.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace xb {
+class CodePage;
+}
+
+namespace rt {
+
+// Number of characters (code points) of a UTF-8 text.
+size_t charCount(std::string_view s);
+// The first N characters of S.
+std::string cutChars(std::string_view s, size_t n);
+// S padded with blanks to N characters (a longer text is kept as it is).
+std::string padr(std::string_view s, size_t n);
+// S padded with blanks to N characters, or cut to N when longer: a fixed-width key part.
+std::string fixWidth(std::string_view s, size_t n);
+// The number as STR(n, width) gives it: rounded to a whole number, right-aligned in WIDTH.
+std::string strN(double n, int width = 10);
+// The number without blanks ("12", "-3", "2.5").
+std::string numText(double n);
+
+bool beginsWith(std::string_view s, std::string_view prefix);
+bool endsWithNoCase(std::string_view s, std::string_view suffix);
+bool beginsWithNoCase(std::string_view s, std::string_view prefix);
+std::string upper(std::string_view s);
+std::string trim(std::string_view s);
+// Replaces every occurrence of FROM in S by TO (case-sensitive).
+std::string replaceAll(std::string s, std::string_view from, std::string_view to);
+
+// The text with every character that the code page cannot hold replaced by '?': what can be
+// written into a field of a table in that code page.
+std::string fitCodePage(const xb::CodePage& cp, std::string_view utf8);
+
+}  // namespace rt

@@ -1,0 +1,39 @@
+// Program module of HM620 "Plant Family Names": its program variables and the fillers and the genus
+// browse that its screens share.
+//
+// Program variables (created by setpubvars in the list screen's load step, released by relpubvars in
+// its unload step; initno and initchar stay):
+//   callcode (ten blanks), progname (kept), initno 9999999, initchar eighteen "x", adding false,
+//   family, familycd, acceptchg false, info, datamode, genus, and the pick lists BM and gens (rows of
+//   two: display text, record number; a single "None" row keyed by initno when empty).
+#pragma once
+#include <string>
+
+namespace rt {
+class Session;
+}
+class QWidget;
+
+namespace HM020P01 {
+
+inline constexpr const char* kProgram = "HM620";
+inline constexpr int kProgramVersion = 2;
+inline constexpr int kDataVersion = 6;
+inline constexpr double kInitno = 9999999;
+inline const std::string kInitchar(18, 'x');
+
+void setpubvars(rt::Session& s);
+void relpubvars(rt::Session& s);
+
+// BM: every family not marked as deleted in the order of tag family (name ignoring case): the name as
+// stored and its record number in families.
+void fillBM(rt::Session& s);
+// gens: the genera whose familycd equals the program variable familycd, sorted by name in plain
+// character order (capitals first): the name as stored and the record number in gendata.
+void fillgens(rt::Session& s);
+
+// The read-only browse of the genus names of gendata in its current order from its current record;
+// returns when the user closes it, leaving the record on which the user left it current.
+void viewer(rt::Session& s, QWidget* parent = nullptr);
+
+}  // namespace HM020P01

@@ -1,0 +1,742 @@
+// Table files (.dbf): header parsing, record reads and writes, locking, the process-wide registry
+// of open tables, creation, and the consistency check.
+//
+// Reading rules for damaged files:
+//  - A header that cannot be a table (too short, unknown version byte, no field terminator, header
+//    length past the end of the file or short of the field descriptors) is error 15.
+//  - Field descriptors that disagree with the record (zero width, record length shorter than the
+//    fields) are error 2091.
+//  - A record count larger than the file holds: the table opens (its other records stay readable
+//    and nothing is lost), check() reports the shortfall, reading a record the file does not hold
+//    is error 2091, and appends are refused with 2091 (they would leave a hole of missing records).
+//  - Memo pointers are checked when a memo is read: past the end or into a damaged block is 41.
+//
+// Locks are open-file-description locks (F_OFD_*) on bytes far beyond any data:
+//   kOpenByte   read-locked by every shared opener, write-locked by an exclusive one;
+//   kTableByte  the table lock (appends, new numbers, index maintenance, memo allocation);
+//   kRecordBase + recno  record locks.
+// Every table file is opened once per process (one DbfTable per file, shared by all its aliases),
+// so the process's own aliases never conflict with each other.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "bytes.h"
+#include "cdx.h"
+#include "memo.h"
+#include "table.h"
+
+namespace xb {
+
+namespace fs = std::filesystem;
+using detail::getLe16;
+using detail::getLe32;
+using detail::MemoFile;
+
+namespace {
+
+constexpr off_t kLockBase = 0x4000000000000000LL;
+constexpr off_t kOpenByte = kLockBase;
+constexpr off_t kTableByte = kLockBase + 1;
+constexpr off_t kRecordBase = kLockBase + 0x100;
+
+constexpr size_t kReadAhead = 64 * 1024;                     // bytes read ahead by a forward scan
+constexpr auto kReadAheadLife = std::chrono::milliseconds(200);  // cached records expire after this
+
+bool knownVersion(uint8_t v) {
+    switch (v) {
+        case 0x02: case 0x03: case 0x30: case 0x31: case 0x32: case 0x43: case 0x63: case 0x83:
+        case 0x8B: case 0x8E: case 0xCB: case 0xF5: case 0xFB:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isFoxKind(uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32; }
+
+// Memo files: FoxPro kinds use .fpt, dBASE kinds .dbt.
+bool prefersFpt(uint8_t v) { return isFoxKind(v) || v == 0xF5 || v == 0xFB || v == 0x02 || v == 0x03; }
+
+int ofdLock(int fd, short type, off_t start, bool wait) {
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = 1;
+    for (;;) {
+        if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return 0;
+        if (errno == EINTR) continue;
+        return errno;
+    }
+}
+
+size_t preadSome(int fd, void* buf, size_t n, uint64_t off) {
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = ::pread(fd, static_cast<char*>(buf) + got, n - got, static_cast<off_t>(off + got));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw Error(err::ReadFailure, std::string("Error reading file: ") + std::strerror(errno));
+        }
+        if (r == 0) break;
+        got += static_cast<size_t>(r);
+    }
+    return got;
+}
+
+void pwriteAll(int fd, const void* buf, size_t n, uint64_t off) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t w = ::pwrite(fd, static_cast<const char*>(buf) + done, n - done, static_cast<off_t>(off + done));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            throw Error(err::WriteFailure, std::string("Error writing a record: ") + std::strerror(errno));
+        }
+        done += static_cast<size_t>(w);
+    }
+}
+
+void todayBytes(char out[3]) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    out[0] = static_cast<char>(tm.tm_year % 256);  // years since 1900
+    out[1] = static_cast<char>(tm.tm_mon + 1);
+    out[2] = static_cast<char>(tm.tm_mday);
+}
+
+// The extension written with the same letter case as the table file's own.
+std::string siblingExt(const fs::path& file, std::string_view lower) {
+    std::string ext = file.extension().string();
+    bool upper = ext.size() > 1 && std::isupper(static_cast<unsigned char>(ext[1]));
+    std::string e = "." + std::string(lower);
+    return upper ? upperAscii(e) : e;
+}
+
+struct Registry {
+    std::recursive_mutex mu;
+    std::map<std::pair<dev_t, ino_t>, std::weak_ptr<DbfTable>> open;
+};
+Registry& registry() {
+    static Registry* r = new Registry();  // never destroyed: tables may close during exit
+    return *r;
+}
+
+}  // namespace
+
+struct DbfTable::Impl {
+    int fd = -1;
+    bool fdWritable = false;
+    bool fileReadOnly = false;   // the file cannot be written
+    bool optReadOnly = false;    // opened for reading only
+    bool indexDamaged = false;   // the structural index could not be opened
+    bool exclusive = false;
+    uint8_t version = 0;
+    uint8_t flags = 0;
+    uint16_t headerLen = 0;
+    uint32_t count = 0;
+    uint32_t fieldBytes = 0;  // sum of the field widths + 1
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::unique_ptr<MemoFile> memo;
+    fs::path cdxPath;
+    std::unique_ptr<CdxFile> cdx;
+    int lockDepth = 0;
+    std::set<uint32_t> recordLocks;
+    char stampedDate[3] = {0, 0, 0};
+
+    // Read-ahead of a forward scan.
+    std::string cache;
+    uint32_t cacheFirst = 0, cacheCount = 0;
+    std::chrono::steady_clock::time_point cacheTime;
+    uint32_t lastRead = 0;
+    int streak = 0;
+
+    ~Impl() {
+        cdx.reset();
+        memo.reset();
+        if (fd >= 0) ::close(fd);
+    }
+
+    uint64_t fileSize() const {
+        struct stat st;
+        if (::fstat(fd, &st) != 0) throw Error(err::IoFailure, "Cannot read table file status");
+        return static_cast<uint64_t>(st.st_size);
+    }
+    uint32_t readCount() const {
+        unsigned char b[4];
+        if (preadSome(fd, b, 4, 4) < 4) throw Error(err::TableCorrupt, "Table header is truncated");
+        return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+    }
+    void dropCache() { cacheCount = 0; }
+};
+
+DbfTable::DbfTable() : impl_(std::make_unique<Impl>()) {}
+
+DbfTable::~DbfTable() {
+    if (impl_) {
+        Registry& r = registry();
+        std::lock_guard<std::recursive_mutex> g(r.mu);
+        auto it = r.open.find({impl_->dev, impl_->ino});
+        if (it != r.open.end() && it->second.expired()) r.open.erase(it);
+    }
+}
+
+uint8_t DbfTable::version() const { return impl_->version; }
+bool DbfTable::hasStructuralIndex() const { return (impl_->flags & 0x01) != 0; }
+bool DbfTable::exclusive() const { return impl_->exclusive; }
+uint32_t DbfTable::recordCount() const { return impl_->count; }
+bool DbfTable::readOnly() const {
+    return impl_->fileReadOnly || impl_->optReadOnly || impl_->indexDamaged || !impl_->fdWritable;
+}
+
+uint32_t DbfTable::refreshRecordCount() {
+    impl_->count = impl_->readCount();
+    return impl_->count;
+}
+
+fs::path DbfTable::findFile(const fs::path& folder, std::string_view name, std::string_view ext) {
+    fs::path rel{std::string(name)};
+    fs::path dir = folder / rel.parent_path();
+    std::string file = rel.filename().string();
+    if (file.empty()) return {};
+    if (!rel.has_extension() && !ext.empty()) file += "." + std::string(ext);
+    std::error_code ec;
+    fs::path exact = dir / file;
+    if (fs::is_regular_file(exact, ec)) return exact;
+    fs::directory_iterator it(dir, ec);
+    if (ec) return {};
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        std::string n = it->path().filename().string();
+        if (iequalsAscii(n, file) && it->is_regular_file(ec)) return it->path();
+    }
+    return {};
+}
+
+std::shared_ptr<DbfTable> DbfTable::open(const fs::path& folder, std::string_view name, OpenOptions opt) {
+    fs::path p = findFile(folder, name, "dbf");
+    if (p.empty()) {
+        std::string n(name);
+        if (!fs::path(n).has_extension()) n += ".dbf";
+        throw Error(err::FileNotFound, "File does not exist: " + (folder / n).string());
+    }
+    return openFile(p, opt);
+}
+
+std::shared_ptr<DbfTable> DbfTable::openFile(const fs::path& file, OpenOptions opt) {
+    Registry& reg = registry();
+    std::lock_guard<std::recursive_mutex> guard(reg.mu);
+
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0) {
+        if (errno == EACCES) throw Error(err::AccessDenied, "File access is denied: " + file.string());
+        throw Error(err::FileNotFound, "File does not exist: " + file.string());
+    }
+    if (S_ISDIR(st.st_mode)) throw Error(err::NotATable, "Not a table: " + file.string() + " is a folder");
+
+    // The same file already open in this process: one object for every alias.
+    auto found = reg.open.find({st.st_dev, st.st_ino});
+    if (found != reg.open.end()) {
+        if (auto t = found->second.lock()) {
+            Impl& im = *t->impl_;
+            if (opt.exclusive && !im.exclusive) {
+                if (!im.fdWritable || ofdLock(im.fd, F_WRLCK, kOpenByte, false) != 0)
+                    throw Error(err::FileInUse, "File is in use: " + file.string() + " cannot be opened exclusively");
+                im.exclusive = true;
+            }
+            if (!opt.readOnly && im.optReadOnly) im.optReadOnly = false;
+            return t;
+        }
+        reg.open.erase(found);
+    }
+
+    std::shared_ptr<DbfTable> t(new DbfTable());
+    Impl& im = *t->impl_;
+    t->path_ = file;
+    t->name_ = file.stem().string();
+    im.dev = st.st_dev;
+    im.ino = st.st_ino;
+
+    im.fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    im.fdWritable = im.fd >= 0;
+    if (im.fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY)) {
+        im.fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        im.fileReadOnly = true;
+    }
+    if (im.fd < 0) {
+        if (errno == EACCES || errno == EPERM) throw Error(err::AccessDenied, "File access is denied: " + file.string());
+        if (errno == ENOENT) throw Error(err::FileNotFound, "File does not exist: " + file.string());
+        throw Error(err::IoFailure, "Cannot open " + file.string() + ": " + std::strerror(errno));
+    }
+    if ((st.st_mode & 0222) == 0) im.fileReadOnly = true;  // read-only by its attributes (even for root)
+    im.optReadOnly = opt.readOnly;
+
+    // Open-byte lock: shared openers share it, an exclusive opener holds it alone.
+    bool wantExclusive = opt.exclusive && im.fdWritable;
+    int lr = ofdLock(im.fd, wantExclusive ? F_WRLCK : F_RDLCK, kOpenByte, false);
+    if (lr != 0) {
+        if (lr == EAGAIN || lr == EACCES)
+            throw Error(err::FileInUse, opt.exclusive ? "File is in use: " + file.string() + " is open elsewhere"
+                                                      : "File is in use: " + file.string() +
+                                                            " is opened exclusively elsewhere");
+        throw Error(err::IoFailure, "Cannot lock " + file.string() + ": " + std::strerror(lr));
+    }
+    im.exclusive = opt.exclusive;
+
+    // Header.
+    const std::string fname = file.filename().string();
+    auto notTable = [&](const std::string& why) { return Error(err::NotATable, "Not a table: " + fname + " (" + why + ")"); };
+    auto corrupt = [&](const std::string& why) {
+        return Error(err::TableCorrupt, "Table " + fname + " has become corrupted (" + why + ")");
+    };
+    uint64_t size = im.fileSize();
+    if (size < 32) throw notTable("file too short for a header");
+    std::string head(32, '\0');
+    preadSome(im.fd, head.data(), 32, 0);
+    im.version = static_cast<uint8_t>(head[0]);
+    if (!knownVersion(im.version)) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "0x%02X", im.version);
+        throw notTable(std::string("unknown header kind ") + buf);
+    }
+    im.count = getLe32(head, 4);
+    im.headerLen = getLe16(head, 8);
+    uint16_t recLen = getLe16(head, 10);
+    im.flags = static_cast<uint8_t>(head[28]);
+    t->codePage_ = &CodePage::forMark(static_cast<uint8_t>(head[29]));
+    if (im.headerLen < 32 + 1) throw notTable("header length " + std::to_string(im.headerLen) + " is too small");
+    if (im.headerLen > size) throw notTable("header length " + std::to_string(im.headerLen) + " is past the end of the file");
+    std::string header(im.headerLen, '\0');
+    if (preadSome(im.fd, header.data(), header.size(), 0) < header.size()) throw notTable("header is truncated");
+
+    // Field descriptors up to the terminator.
+    size_t p = 32;
+    uint32_t offset = 1;
+    std::vector<FieldDef> raw;
+    while (p + 32 <= im.headerLen && static_cast<unsigned char>(header[p]) != 0x0D) {
+        FieldDef f;
+        size_t n = 0;
+        while (n < 11 && header[p + n] != '\0') ++n;
+        f.name = upperAscii(std::string_view(header).substr(p, n));
+        while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
+        f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(header[p + 11])));
+        f.len = static_cast<unsigned char>(header[p + 16]);
+        f.dec = static_cast<uint8_t>(header[p + 17]);
+        f.flags = isFoxKind(im.version) ? static_cast<uint8_t>(header[p + 18]) : 0;
+        f.offset = offset;
+        if (f.len == 0) throw corrupt("field " + (f.name.empty() ? std::to_string(raw.size() + 1) : f.name) + " has zero length");
+        offset += f.len;
+        raw.push_back(std::move(f));
+        p += 32;
+    }
+    if (p >= im.headerLen || static_cast<unsigned char>(header[p]) != 0x0D)
+        throw notTable("field descriptors have no terminator within the header");
+    if (raw.empty()) throw notTable("no fields");
+    if (recLen < offset) throw corrupt("record length " + std::to_string(recLen) + " is shorter than its fields (" +
+                                       std::to_string(offset) + ")");
+    im.fieldBytes = offset;
+    t->recordLength_ = recLen;
+
+    // Visible fields; the hidden _NullFlags field keeps its bytes but is not listed.
+    int bit = 0;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        FieldDef& f = raw[i];
+        if (f.type == '0' || (f.flags & 0x01 && iequalsAscii(f.name, "_NullFlags"))) {
+            if (t->nullFlagsField_ < 0) t->nullFlagsField_ = static_cast<int>(i);
+            continue;
+        }
+        if (isFoxKind(im.version)) {
+            if (f.type == 'V' || f.type == 'Q') ++bit;  // the "length stored" bit of a variable field
+            if (f.flags & 0x02) f.nullBit = bit++;
+        }
+    }
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (static_cast<int>(i) == t->nullFlagsField_) continue;
+        if (raw[i].type == '0') continue;
+        t->fields_.push_back(raw[i]);
+    }
+    if (t->nullFlagsField_ < 0)
+        for (auto& f : t->fields_) f.nullBit = -1;
+    t->rawFields_ = std::move(raw);
+
+    // Memo file.
+    bool hasMemo = std::any_of(t->fields_.begin(), t->fields_.end(), [](const FieldDef& f) { return f.isMemo(); });
+    fs::path folder = file.parent_path();
+    if (hasMemo) {
+        bool fpt = prefersFpt(im.version);
+        fs::path mp = findFile(folder, t->name_, fpt ? "fpt" : "dbt");
+        if (mp.empty()) {
+            mp = findFile(folder, t->name_, fpt ? "dbt" : "fpt");
+            if (!mp.empty()) fpt = !fpt;
+        }
+        if (mp.empty())
+            throw Error(err::MemoInvalid, "Memo file is missing or invalid: " + t->name_ + (fpt ? ".FPT" : ".DBT"));
+        MemoFile::Format fmt = fpt ? MemoFile::Format::Fpt
+                                   : (im.version == 0x83 ? MemoFile::Format::Dbt3 : MemoFile::Format::Dbt4);
+        im.memo = MemoFile::open(mp, fmt, im.fdWritable && !im.fileReadOnly);
+    }
+
+    // Structural index.
+    if (im.flags & 0x01) {
+        im.cdxPath = findFile(folder, t->name_, "cdx");
+        if (im.cdxPath.empty())
+            throw Error(err::StructuralIndexMissing, "Structural CDX file not found: " + t->name_ + ".CDX");
+        try {
+            im.cdx = CdxFile::open(im.cdxPath, *t, im.fileReadOnly || !im.fdWritable);
+        } catch (const Error& e) {
+            if (e.number() == err::StructuralIndexMissing) throw;
+            im.indexDamaged = true;
+            t->writeBlock_ = "Index " + im.cdxPath.filename().string() + " cannot be used (error " +
+                             std::to_string(e.number()) + ": " + e.what() + ")";
+        } catch (const std::exception& e) {
+            im.indexDamaged = true;
+            t->writeBlock_ = "Index " + im.cdxPath.filename().string() + " cannot be used (" + e.what() + ")";
+        }
+        if (im.cdx) {
+            t->tags_ = im.cdx->tags();
+            for (const auto& tag : t->tags_) {
+                if (!tag->maintainable()) {
+                    t->writeBlock_ = "Index tag " + tag->name() + " of " + im.cdxPath.filename().string() +
+                                     " cannot be kept exact by this engine; writes are refused";
+                    break;
+                }
+            }
+        }
+    } else {
+        im.cdxPath = folder / (t->name_ + siblingExt(file, "cdx"));
+    }
+
+    reg.open[{im.dev, im.ino}] = t;
+    return t;
+}
+
+std::shared_ptr<DbfTable> DbfTable::create(const fs::path& file, const std::vector<FieldSpec>& fields,
+                                           const CreateOptions& opt) {
+    uint8_t version = opt.version;
+    bool anyMemo = std::any_of(fields.begin(), fields.end(), [](const FieldSpec& s) {
+        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s.type)));
+        return c == 'M' || c == 'G';
+    });
+    if (version != 0x30 && version != 0x03 && version != 0xF5)
+        throw Error(err::InvalidArgument, "Tables are created as kind 0x30, 0x03 or 0xF5");
+    if (version == 0x03 && anyMemo) version = 0xF5;  // 0x03 says "no memo file"
+    const CodePage& cp = CodePage::forNumber(opt.codePage);
+    std::vector<FieldDef> defs;
+    uint16_t recLen = layoutFields(fields, defs, version == 0x30);
+    bool memo = std::any_of(defs.begin(), defs.end(), [](const FieldDef& f) { return f.isMemo(); });
+
+    std::error_code ec;
+    fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    std::string stem = file.stem().string();
+    if (!findFile(folder, file.filename().string(), "").empty() || fs::exists(file, ec))
+        throw Error(err::FileInUse, "File already exists: " + file.string());
+
+    size_t headerLen = 32 + 32 * defs.size() + 1 + (version == 0x30 ? 263 : 0);
+    std::string h(headerLen, '\0');
+    h[0] = static_cast<char>(version);
+    todayBytes(&h[1]);
+    detail::putLe16(&h[8], static_cast<uint16_t>(headerLen));
+    detail::putLe16(&h[10], recLen);
+    h[28] = static_cast<char>(version == 0x30 && memo ? 0x02 : 0x00);
+    h[29] = static_cast<char>(cp.mark());
+    for (size_t i = 0; i < defs.size(); ++i) {
+        char* d = &h[32 + 32 * i];
+        std::memcpy(d, defs[i].name.data(), defs[i].name.size());
+        d[11] = defs[i].type;
+        if (version == 0x30) detail::putLe32(d + 12, defs[i].offset);
+        d[16] = static_cast<char>(defs[i].len);
+        d[17] = static_cast<char>(defs[i].dec);
+        if (version == 0x30 && defs[i].type == 'G') d[18] = 0x04;
+    }
+    h[32 + 32 * defs.size()] = 0x0D;
+    h.push_back('\x1A');
+
+    fs::path memoPath = folder / (stem + siblingExt(file, version == 0x30 || version == 0xF5 ? "fpt" : "dbt"));
+    if (memo && (!findFile(folder, stem, "fpt").empty()))
+        throw Error(err::FileInUse, "File already exists: " + memoPath.string());
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST) throw Error(err::FileInUse, "File already exists: " + file.string());
+        if (errno == EACCES) throw Error(err::AccessDenied, "File access is denied: " + file.string());
+        if (errno == ENOENT) throw Error(err::InvalidPath, "Invalid path or file name: " + file.string());
+        throw Error(err::IoFailure, "Cannot create " + file.string() + ": " + std::strerror(errno));
+    }
+    try {
+        pwriteAll(fd, h.data(), h.size(), 0);
+    } catch (...) {
+        ::close(fd);
+        fs::remove(file, ec);
+        throw;
+    }
+    ::close(fd);
+    bool memoMade = false;
+    try {
+        if (memo) {
+            MemoFile::createFpt(memoPath, 64);
+            memoMade = true;
+        }
+        auto t = openFile(file);
+        if (opt.tags && !opt.tags->empty()) {
+            TableLock lock(*t);
+            Impl& im = *t->impl_;
+            im.cdx = CdxFile::create(im.cdxPath, *t, *opt.tags);
+            im.flags |= 0x01;
+            char f = static_cast<char>(im.flags);
+            pwriteAll(im.fd, &f, 1, 28);
+            t->tags_ = im.cdx->tags();
+        }
+        return t;
+    } catch (...) {
+        // Nothing is left behind by a failed create.
+        fs::remove(file, ec);
+        if (memoMade) fs::remove(memoPath, ec);
+        throw;
+    }
+}
+
+std::string DbfTable::readRecord(uint32_t recno) {
+    Impl& im = *impl_;
+    if (recno < 1 || recno > im.count) {
+        refreshRecordCount();
+        if (recno < 1 || recno > im.count)
+            throw Error(err::IndexProblem, "Record is out of range: " + std::to_string(recno) + " (" + name_ + " has " +
+                                               std::to_string(im.count) + ")");
+    }
+    const uint64_t rl = recordLength_;
+    bool sequential = recno == im.lastRead + 1;
+    im.streak = sequential ? im.streak + 1 : 0;
+    im.lastRead = recno;
+    auto now = std::chrono::steady_clock::now();
+    if (sequential && im.cacheCount && recno >= im.cacheFirst && recno < im.cacheFirst + im.cacheCount &&
+        now - im.cacheTime < kReadAheadLife) {
+        return im.cache.substr(static_cast<size_t>(recno - im.cacheFirst) * rl, rl);
+    }
+    uint64_t off = im.headerLen + uint64_t(recno - 1) * rl;
+    if (sequential && im.streak >= 2) {
+        uint32_t n = static_cast<uint32_t>(std::max<uint64_t>(1, kReadAhead / rl));
+        n = std::min<uint32_t>(n, im.count - recno + 1);
+        im.cache.resize(static_cast<size_t>(n) * rl);
+        size_t got = preadSome(im.fd, im.cache.data(), im.cache.size(), off);
+        im.cacheFirst = recno;
+        im.cacheCount = static_cast<uint32_t>(got / rl);
+        im.cacheTime = now;
+        if (im.cacheCount == 0)
+            throw Error(err::TableCorrupt, "Table " + name_ + " has become corrupted (record " + std::to_string(recno) +
+                                               " is past the end of the file)");
+        return im.cache.substr(0, rl);
+    }
+    std::string rec(rl, '\0');
+    if (preadSome(im.fd, rec.data(), rl, off) < rl)
+        throw Error(err::TableCorrupt, "Table " + name_ + " has become corrupted (record " + std::to_string(recno) +
+                                           " is past the end of the file)");
+    return rec;
+}
+
+void DbfTable::writeRecordImage(uint32_t recno, const std::string& image) {
+    Impl& im = *impl_;
+    if (readOnly()) throw Error(err::ReadOnly, "Cannot update the table " + name_ + ": it is read-only");
+    if (recno < 1 || recno > im.count) refreshRecordCount();
+    if (recno < 1 || recno > im.count || image.size() != recordLength_)
+        throw Error(err::IndexProblem, "Record is out of range: " + std::to_string(recno));
+    uint64_t off = im.headerLen + uint64_t(recno - 1) * recordLength_;
+    if (off + recordLength_ > im.fileSize())
+        throw Error(err::TableCorrupt, "Table " + name_ + " has become corrupted (record " + std::to_string(recno) +
+                                           " is past the end of the file); nothing written");
+    pwriteAll(im.fd, image.data(), image.size(), off);
+    if (im.cacheCount && recno >= im.cacheFirst && recno < im.cacheFirst + im.cacheCount)
+        im.cache.replace(static_cast<size_t>(recno - im.cacheFirst) * recordLength_, recordLength_, image);
+    char today[3];
+    todayBytes(today);
+    if (std::memcmp(today, im.stampedDate, 3) != 0) {
+        pwriteAll(im.fd, today, 3, 1);
+        std::memcpy(im.stampedDate, today, 3);
+    }
+}
+
+uint32_t DbfTable::appendRecordImage(const std::string& image) {
+    Impl& im = *impl_;
+    if (readOnly()) throw Error(err::ReadOnly, "Cannot update the table " + name_ + ": it is read-only");
+    TableLock lock(*this);
+    uint32_t n = im.readCount();
+    if (n == 0xFFFFFFFFu) throw Error(err::WriteFailure, "Table " + name_ + " is full");
+    uint64_t off = im.headerLen + uint64_t(n) * recordLength_;
+    if (im.fileSize() < off)
+        throw Error(err::TableCorrupt, "Table " + name_ + " has become corrupted (the header counts " + std::to_string(n) +
+                                           " records, the file holds fewer); nothing appended");
+    std::string buf = image;
+    buf.push_back('\x1A');
+    pwriteAll(im.fd, buf.data(), buf.size(), off);
+    char h[7];
+    todayBytes(h);
+    detail::putLe32(h + 3, n + 1);
+    pwriteAll(im.fd, h, sizeof h, 1);
+    std::memcpy(im.stampedDate, h, 3);
+    im.count = n + 1;
+    return n + 1;
+}
+
+std::string DbfTable::readMemo(uint32_t pointer, bool& binary) {
+    if (!impl_->memo) throw Error(err::MemoInvalid, "Memo file is missing or invalid: " + name_);
+    return impl_->memo->read(pointer, binary);
+}
+
+uint32_t DbfTable::writeMemo(uint32_t oldPointer, std::string_view bytes, bool binary) {
+    if (!impl_->memo) throw Error(err::MemoInvalid, "Memo file is missing or invalid: " + name_);
+    TableLock lock(*this);  // the memo file's next-free pointer moves under the table lock
+    return impl_->memo->write(oldPointer, bytes, binary);
+}
+
+void DbfTable::syncIndexes() {
+    if (impl_->cdx) impl_->cdx->sync();
+}
+
+void DbfTable::lock() {
+    Impl& im = *impl_;
+    if (im.lockDepth++ > 0) return;
+    int r = ofdLock(im.fd, im.fdWritable ? F_WRLCK : F_RDLCK, kTableByte, true);
+    if (r != 0) {
+        --im.lockDepth;
+        throw Error(err::FileInUse, "Cannot lock the table " + name_ + ": " + std::strerror(r));
+    }
+    // Other processes write only under this lock: what was read ahead before may be stale.
+    im.dropCache();
+}
+
+void DbfTable::unlock() {
+    Impl& im = *impl_;
+    if (im.lockDepth <= 0) return;
+    if (--im.lockDepth == 0) ofdLock(im.fd, F_UNLCK, kTableByte, false);
+}
+
+bool DbfTable::tryLockRecord(uint32_t recno) {
+    Impl& im = *impl_;
+    if (im.recordLocks.count(recno)) return true;
+    if (ofdLock(im.fd, im.fdWritable ? F_WRLCK : F_RDLCK, kRecordBase + recno, false) != 0) return false;
+    im.recordLocks.insert(recno);
+    return true;
+}
+
+void DbfTable::unlockRecord(uint32_t recno) {
+    Impl& im = *impl_;
+    if (!im.recordLocks.erase(recno)) return;
+    ofdLock(im.fd, F_UNLCK, kRecordBase + recno, false);
+}
+
+std::shared_ptr<IndexTag> DbfTable::addTag(const TagSpec& spec) {
+    checkWritable();
+    TableLock lock(*this);
+    Impl& im = *impl_;
+    std::shared_ptr<IndexTag> made;
+    if (im.cdx) {
+        im.cdx->sync();
+        made = im.cdx->addTag(spec);
+    } else {
+        im.cdx = CdxFile::create(im.cdxPath, *this, {spec});
+        im.flags |= 0x01;
+        char f = static_cast<char>(im.flags);
+        pwriteAll(im.fd, &f, 1, 28);
+    }
+    std::vector<std::shared_ptr<IndexTag>> all = im.cdx->tags();
+    for (const auto& t : tags_)
+        if (t->isMemory()) all.push_back(t);
+    tags_ = std::move(all);
+    if (!made) {
+        for (const auto& t : tags_)
+            if (!t->isMemory() && iequalsAscii(t->name(), spec.name)) made = t;
+    }
+    return made;
+}
+
+std::vector<std::string> DbfTable::check() {
+    std::vector<std::string> problems;
+    Impl& im = *impl_;
+    TableLock lock(*this);
+    refreshRecordCount();
+    uint64_t size = im.fileSize();
+    uint64_t expected = im.headerLen + uint64_t(im.count) * recordLength_;
+    uint32_t held = im.count;
+    if (size < expected) {
+        held = static_cast<uint32_t>((size > im.headerLen ? size - im.headerLen : 0) / recordLength_);
+        problems.push_back("The header counts " + std::to_string(im.count) + " records but the file holds only " +
+                           std::to_string(held) + " (" + std::to_string(expected - size) + " bytes missing)");
+    } else if (size >= expected + 1 + recordLength_) {
+        problems.push_back("The file holds " + std::to_string(size - expected) + " bytes past its " +
+                           std::to_string(im.count) + " counted records (records not counted in the header?)");
+    }
+    if (recordLength_ != im.fieldBytes)
+        problems.push_back("Record length " + std::to_string(recordLength_) + " differs from the fields' width " +
+                           std::to_string(im.fieldBytes));
+    std::set<std::string> names;
+    for (const FieldDef& f : rawFields_) {
+        if (f.name.empty()) problems.push_back("A field descriptor has no name");
+        else if (!names.insert(f.name).second) problems.push_back("Field name " + f.name + " is used twice");
+        if ((f.type == 'N' || f.type == 'F') && f.dec > 0 && f.dec >= f.len)
+            problems.push_back("Field " + f.name + " has more decimals than width");
+    }
+    // Memo pointers.
+    std::vector<int> memoFields;
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].isMemo()) memoFields.push_back(static_cast<int>(i));
+    if (!memoFields.empty() && im.memo) {
+        const uint32_t chunk = std::max<uint32_t>(1, static_cast<uint32_t>(kReadAhead / recordLength_));
+        std::string buf;
+        for (uint32_t r = 1; r <= held; r += chunk) {
+            uint32_t n = std::min(chunk, held - r + 1);
+            buf.resize(static_cast<size_t>(n) * recordLength_);
+            size_t got = preadSome(im.fd, buf.data(), buf.size(), im.headerLen + uint64_t(r - 1) * recordLength_);
+            n = static_cast<uint32_t>(got / recordLength_);
+            for (uint32_t k = 0; k < n; ++k) {
+                std::string_view rec(buf.data() + static_cast<size_t>(k) * recordLength_, recordLength_);
+                for (int fi : memoFields) {
+                    const FieldDef& f = fields_[fi];
+                    try {
+                        uint32_t ptr = memoPointer(fi, rec.substr(f.offset, f.len));
+                        if (ptr == 0) continue;
+                        std::string why = im.memo->validate(ptr);
+                        if (!why.empty())
+                            problems.push_back("Record " + std::to_string(r + k) + ", field " + f.name + ": " + why);
+                    } catch (const Error& e) {
+                        problems.push_back("Record " + std::to_string(r + k) + ", field " + f.name + ": " + e.what());
+                    }
+                }
+            }
+        }
+    }
+    if (im.indexDamaged || (!writeBlock_.empty() && !im.cdx)) problems.push_back(writeBlock_);
+    if (im.cdx) {
+        if (!writeBlock_.empty()) problems.push_back(writeBlock_);
+        for (auto& p : im.cdx->check()) problems.push_back(p);
+    }
+    return problems;
+}
+
+void DbfTable::reindex() {
+    Impl& im = *impl_;
+    if (!im.cdx) {
+        if (im.indexDamaged) throw Error(err::ReadOnly, writeBlock_);
+        throw Error(err::StructuralIndexMissing, "Table " + name_ + " has no structural index file");
+    }
+    if (im.fileReadOnly || im.optReadOnly || !im.fdWritable)
+        throw Error(err::ReadOnly, "Cannot update the table " + name_ + ": it is read-only");
+    TableLock lock(*this);
+    im.cdx->rebuild();
+    std::vector<std::shared_ptr<IndexTag>> all = im.cdx->tags();
+    for (const auto& t : tags_)
+        if (t->isMemory()) all.push_back(t);
+    tags_ = std::move(all);
+}
+
+}  // namespace xb

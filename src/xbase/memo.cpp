@@ -1,0 +1,265 @@
+// Memo files: reading and writing .fpt memos, reading (and appending) .dbt memos.
+#include "memo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+
+#include "error.h"
+
+namespace xb::detail {
+
+namespace {
+
+uint32_t be32(const unsigned char* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+uint32_t le32(const unsigned char* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+void putBe32(char* p, uint32_t v) {
+    p[0] = static_cast<char>(v >> 24);
+    p[1] = static_cast<char>(v >> 16);
+    p[2] = static_cast<char>(v >> 8);
+    p[3] = static_cast<char>(v);
+}
+void putLe32(char* p, uint32_t v) {
+    p[0] = static_cast<char>(v);
+    p[1] = static_cast<char>(v >> 8);
+    p[2] = static_cast<char>(v >> 16);
+    p[3] = static_cast<char>(v >> 24);
+}
+
+// Reads up to N bytes at OFF; returns how many were read.
+size_t preadSome(int fd, void* buf, size_t n, uint64_t off) {
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = ::pread(fd, static_cast<char*>(buf) + got, n - got, static_cast<off_t>(off + got));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw Error(err::ReadFailure, std::string("Error reading memo file: ") + std::strerror(errno));
+        }
+        if (r == 0) break;
+        got += static_cast<size_t>(r);
+    }
+    return got;
+}
+
+constexpr uint32_t kFptHeader = 512;
+constexpr uint64_t kMaxMemo = 0x7FFFFFF0;  // a memo larger than this is taken as damage
+
+}  // namespace
+
+MemoFile::~MemoFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::unique_ptr<MemoFile> MemoFile::open(const std::filesystem::path& file, Format format, bool writable) {
+    std::unique_ptr<MemoFile> m(new MemoFile());
+    m->path_ = file;
+    m->format_ = format;
+    m->fd_ = ::open(file.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (m->fd_ < 0 && writable && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        m->fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        writable = false;
+    }
+    if (m->fd_ < 0)
+        throw Error(err::MemoInvalid, "Memo file is missing or invalid: " + file.filename().string() + " (" +
+                                          std::strerror(errno) + ")");
+    m->writable_ = writable;
+    unsigned char h[32] = {};
+    size_t got = preadSome(m->fd_, h, sizeof h, 0);
+    if (format == Format::Fpt) {
+        if (got < 8 || m->fileSize() < kFptHeader)
+            throw Error(err::MemoInvalid, "Memo file is missing or invalid: " + file.filename().string() +
+                                              " (header too short)");
+        uint32_t bs = (uint32_t(h[6]) << 8) | h[7];
+        if (bs == 0)
+            throw Error(err::MemoInvalid, "Memo file is missing or invalid: " + file.filename().string() +
+                                              " (block size 0)");
+        m->blockSize_ = bs;
+    } else {
+        if (got < 22 || m->fileSize() < 512)
+            throw Error(err::MemoInvalid, "Memo file is missing or invalid: " + file.filename().string() +
+                                              " (header too short)");
+        uint32_t bs = uint32_t(h[20]) | (uint32_t(h[21]) << 8);
+        if (format == Format::Dbt4 && h[16] != 0x03 && bs >= 32) m->blockSize_ = bs;
+        else m->blockSize_ = 512;
+    }
+    return m;
+}
+
+void MemoFile::createFpt(const std::filesystem::path& file, uint32_t blockSize) {
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw Error(err::FileInUse, "Cannot create memo file " + file.string() + ": " + std::strerror(errno));
+    std::string h(kFptHeader, '\0');
+    uint32_t first = (kFptHeader + blockSize - 1) / blockSize;
+    putBe32(&h[0], first);
+    h[6] = static_cast<char>(blockSize >> 8);
+    h[7] = static_cast<char>(blockSize);
+    bool ok = ::pwrite(fd, h.data(), h.size(), 0) == static_cast<ssize_t>(h.size());
+    ::close(fd);
+    if (!ok) throw Error(err::WriteFailure, "Cannot write memo file " + file.string());
+}
+
+uint64_t MemoFile::fileSize() const {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) throw Error(err::IoFailure, "Cannot read memo file " + path_.string());
+    return static_cast<uint64_t>(st.st_size);
+}
+
+std::string MemoFile::validate(uint32_t pointer) const {
+    try {
+        bool binary;
+        read(pointer, binary);
+        return {};
+    } catch (const Error& e) {
+        return e.what();
+    }
+}
+
+std::string MemoFile::read(uint32_t pointer, bool& binary) const {
+    binary = false;
+    const std::string name = path_.filename().string();
+    auto bad = [&](const std::string& why) {
+        return Error(err::MemoInvalid, "Memo file is invalid: " + name + ", block " + std::to_string(pointer) +
+                                           ": " + why);
+    };
+    uint64_t size = fileSize();
+    uint64_t off = uint64_t(pointer) * blockSize_;
+    uint64_t headerEnd = format_ == Format::Fpt ? kFptHeader : 512;
+    if (pointer == 0 || off < headerEnd) throw bad("points into the file header");
+    if (off >= size) throw bad("points past the end of the file");
+
+    if (format_ == Format::Fpt) {
+        unsigned char h[8];
+        if (preadSome(fd_, h, 8, off) < 8) throw bad("block header past the end of the file");
+        uint32_t type = be32(h);
+        uint32_t len = be32(h + 4);
+        if (type > 2) throw bad("unknown block type " + std::to_string(type));
+        if (len > kMaxMemo || off + 8 + len > size) throw bad("memo of " + std::to_string(len) +
+                                                              " bytes runs past the end of the file");
+        std::string data(len, '\0');
+        if (preadSome(fd_, data.data(), len, off + 8) < len) throw bad("short read");
+        binary = type != 1;
+        return data;
+    }
+
+    unsigned char h[8] = {};
+    size_t got = preadSome(fd_, h, 8, off);
+    if (got == 8 && h[0] == 0xFF && h[1] == 0xFF && h[2] == 0x08 && h[3] == 0x00) {
+        uint32_t len = le32(h + 4);
+        if (len < 8 || len > kMaxMemo || off + len > size) throw bad("memo length runs past the end of the file");
+        std::string data(len - 8, '\0');
+        if (preadSome(fd_, data.data(), data.size(), off + 8) < data.size()) throw bad("short read");
+        return data;
+    }
+    // Text up to the first end mark (0x1A), or to the end of the file.
+    std::string data;
+    std::string chunk(512, '\0');
+    uint64_t at = off;
+    while (at < size) {
+        size_t n = preadSome(fd_, chunk.data(), chunk.size(), at);
+        if (n == 0) break;
+        const char* end = static_cast<const char*>(std::memchr(chunk.data(), 0x1A, n));
+        if (end) {
+            data.append(chunk.data(), static_cast<size_t>(end - chunk.data()));
+            return data;
+        }
+        data.append(chunk.data(), n);
+        if (data.size() > kMaxMemo) throw bad("memo without end mark");
+        at += n;
+    }
+    return data;
+}
+
+uint32_t MemoFile::endBlock() const {
+    unsigned char h[4] = {};
+    preadSome(fd_, h, 4, 0);
+    uint64_t next = format_ == Format::Fpt ? be32(h) : le32(h);
+    uint64_t size = fileSize();
+    uint64_t bySize = (size + blockSize_ - 1) / blockSize_;
+    uint64_t first = ((format_ == Format::Fpt ? kFptHeader : 512) + blockSize_ - 1) / blockSize_;
+    uint64_t b = std::max({next, bySize, first});
+    if (b > 0xFFFFFFF0ULL) throw Error(err::WriteFailure, "Memo file " + path_.filename().string() + " is full");
+    return static_cast<uint32_t>(b);
+}
+
+void MemoFile::writeAll(const std::string& data, uint64_t offset) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t w = ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            throw Error(err::WriteFailure, "Error writing memo file " + path_.filename().string() + ": " +
+                                               std::strerror(errno));
+        }
+        done += static_cast<size_t>(w);
+    }
+}
+
+uint32_t MemoFile::write(uint32_t oldPointer, std::string_view bytes, bool binary) {
+    if (!writable_) throw Error(err::ReadOnly, "Cannot update the memo file: it is read-only");
+    if (bytes.empty()) return 0;
+    if (bytes.size() > kMaxMemo) throw Error(err::InvalidArgument, "Memo is too large");
+    std::string block;
+    if (format_ == Format::Fpt) {
+        block.assign(8, '\0');
+        uint32_t type = binary ? 0 : 1;
+        // In place when the new memo fits in the blocks the old one took.
+        if (oldPointer != 0) {
+            uint64_t off = uint64_t(oldPointer) * blockSize_;
+            unsigned char h[8];
+            uint64_t size = fileSize();
+            if (off >= kFptHeader && off + 8 <= size && preadSome(fd_, h, 8, off) == 8) {
+                uint32_t oldType = be32(h);
+                uint64_t oldLen = be32(h + 4);
+                if (oldType <= 2 && off + 8 + oldLen <= size) {
+                    uint64_t oldBlocks = (8 + oldLen + blockSize_ - 1) / blockSize_;
+                    uint64_t newBlocks = (8 + bytes.size() + blockSize_ - 1) / blockSize_;
+                    if (newBlocks <= oldBlocks) {
+                        if (binary && oldType != 1) type = oldType;  // an object block stays one
+                        putBe32(&block[0], type);
+                        putBe32(&block[4], static_cast<uint32_t>(bytes.size()));
+                        block.append(bytes);
+                        writeAll(block, off);
+                        return oldPointer;
+                    }
+                }
+            }
+        }
+        putBe32(&block[0], type);
+        putBe32(&block[4], static_cast<uint32_t>(bytes.size()));
+        block.append(bytes);
+    } else if (format_ == Format::Dbt4) {
+        block.assign(8, '\0');
+        block[0] = block[1] = static_cast<char>(0xFF);
+        block[2] = 0x08;
+        putLe32(&block[4], static_cast<uint32_t>(bytes.size() + 8));
+        block.append(bytes);
+    } else {
+        if (bytes.find('\x1A') != std::string_view::npos)
+            throw Error(err::InvalidArgument,
+                        "This memo file kind cannot hold the byte 0x1A (it ends a memo): nothing written");
+        block.assign(bytes);
+        block.append("\x1A\x1A");
+    }
+    uint32_t start = endBlock();
+    uint64_t blocks = (block.size() + blockSize_ - 1) / blockSize_;
+    if (uint64_t(start) + blocks > 0xFFFFFFF0ULL)
+        throw Error(err::WriteFailure, "Memo file " + path_.filename().string() + " is full");
+    block.resize(blocks * blockSize_, '\0');
+    writeAll(block, uint64_t(start) * blockSize_);
+    char h[4];
+    if (format_ == Format::Fpt) putBe32(h, static_cast<uint32_t>(start + blocks));
+    else putLe32(h, static_cast<uint32_t>(start + blocks));
+    writeAll(std::string(h, 4), 0);
+    return start;
+}
+
+}  // namespace xb::detail

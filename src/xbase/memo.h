@@ -1,0 +1,59 @@
+// Memo files of table files (private to the engine).
+//
+//   .fpt  header: next free block (u32 big-endian) at 0, block size (u16 big-endian) at 6, 512 bytes;
+//         a memo is a block run: type (u32 BE: 0 binary, 1 text, 2 object), length (u32 BE), data.
+//   .dbt  dBASE III: 512-byte blocks, the text ends at the first 0x1A.
+//         dBASE IV: block size at 20 (u16 little-endian); a memo starts FF FF 08 00 with its length
+//         (u32 LE, the 8 header bytes included).
+//
+// Writes happen under the table lock (the caller holds it). A replaced .fpt memo stays in its blocks
+// only when the new content fits in them; otherwise it goes to the end of the file, past the header's
+// next-free block and past the file's end, so another record's memo is never overwritten. .dbt memos
+// are always written at the end.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace xb::detail {
+
+class MemoFile {
+public:
+    enum class Format { Fpt, Dbt3, Dbt4 };
+
+    // Opens a memo file; FORMAT is Fpt for .fpt, Dbt3 or Dbt4 for .dbt (a Dbt4 file whose memos
+    // lack the block header is read in the Dbt3 way). Throws Error(MemoInvalid) when the file is
+    // missing or its header is unusable.
+    static std::unique_ptr<MemoFile> open(const std::filesystem::path& file, Format format, bool writable);
+    // Creates an empty .fpt file (fails if it exists).
+    static void createFpt(const std::filesystem::path& file, uint32_t blockSize);
+    ~MemoFile();
+
+    Format format() const { return format_; }
+    uint32_t blockSize() const { return blockSize_; }
+    const std::filesystem::path& path() const { return path_; }
+
+    // The memo at POINTER (block number, not 0). BINARY tells a binary/object block. Throws
+    // Error(MemoInvalid) for a pointer outside the file or a damaged block.
+    std::string read(uint32_t pointer, bool& binary) const;
+    // Stores BYTES, reusing OLDPOINTER's blocks when they hold it; returns the pointer (0 for empty).
+    uint32_t write(uint32_t oldPointer, std::string_view bytes, bool binary);
+    // Empty when POINTER leads to a valid memo, else the problem.
+    std::string validate(uint32_t pointer) const;
+
+private:
+    MemoFile() = default;
+    uint64_t fileSize() const;
+    uint32_t endBlock() const;  // the first block past the file's end and past the next-free pointer
+    void writeAll(const std::string& data, uint64_t offset);
+
+    std::filesystem::path path_;
+    Format format_ = Format::Fpt;
+    uint32_t blockSize_ = 512;
+    int fd_ = -1;
+    bool writable_ = false;
+};
+
+}  // namespace xb::detail

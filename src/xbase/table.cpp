@@ -1,0 +1,648 @@
+// The table base: field encoding and decoding, record writes with index maintenance, record
+// images, table locks and the field layout of new tables.
+#include "table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <set>
+
+#include "bytes.h"
+#include "index.h"
+
+namespace xb {
+
+using detail::getLe32;
+using detail::getLe64;
+using detail::putLe32;
+using detail::putLe64;
+
+namespace {
+
+// Fields whose bytes are binary (zeros when blank) rather than text (blanks when blank).
+bool binaryStorage(const FieldDef& f) {
+    switch (f.type) {
+        case 'I': case 'Y': case 'T': case '@': case '+': case 'O': case '0': case 'Q': return true;
+        case 'B': return f.len == 8;
+        case 'M': case 'G': case 'P': case 'W': return f.len == 4;
+        default: return false;
+    }
+}
+
+std::string shortest(double v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("?");
+}
+
+std::string fieldLabel(const FieldDef& f) {
+    std::string s = f.name + " (" + f.type + std::to_string(f.len);
+    if (f.dec) s += "," + std::to_string(f.dec);
+    return s + ")";
+}
+
+// Right-aligned decimal text with DEC decimals, rounded half away from zero on the value's
+// shortest decimal form (2.675 gives 2.68). Throws NumericOverflow when it does not fit LEN.
+std::string formatNumber(double v, const FieldDef& f) {
+    int len = f.len, dec = f.dec;
+    auto overflow = [&] {
+        return Error(err::NumericOverflow,
+                     "Numeric overflow: " + shortest(v) + " does not fit field " + fieldLabel(f) + "; nothing written");
+    };
+    if (!std::isfinite(v)) throw overflow();
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    if (r.ec != std::errc()) throw overflow();
+    std::string s(buf, r.ptr);
+    bool neg = false;
+    if (!s.empty() && s[0] == '-') {
+        neg = true;
+        s.erase(0, 1);
+    }
+    std::string ip, fp;
+    size_t dot = s.find('.');
+    if (dot == std::string::npos) {
+        ip = s;
+    } else {
+        ip = s.substr(0, dot);
+        fp = s.substr(dot + 1);
+    }
+    bool up = false;
+    if (static_cast<int>(fp.size()) > dec) {
+        up = fp[dec] >= '5';
+        fp.resize(dec);
+    }
+    fp.resize(dec, '0');
+    if (up) {
+        int i = dec - 1;
+        for (; i >= 0; --i) {
+            if (fp[i] == '9') {
+                fp[i] = '0';
+            } else {
+                ++fp[i];
+                break;
+            }
+        }
+        if (i < 0) {
+            int j = static_cast<int>(ip.size()) - 1;
+            for (; j >= 0; --j) {
+                if (ip[j] == '9') {
+                    ip[j] = '0';
+                } else {
+                    ++ip[j];
+                    break;
+                }
+            }
+            if (j < 0) ip.insert(0, "1");
+        }
+    }
+    size_t nz = ip.find_first_not_of('0');
+    ip = nz == std::string::npos ? "0" : ip.substr(nz);
+    bool zero = ip == "0" && fp.find_first_not_of('0') == std::string::npos;
+    std::string out = (neg && !zero) ? "-" : "";
+    // "0.50" may lose its leading zero to fit (".50"); the value is unchanged.
+    bool dropZero = dec > 0 && ip == "0" && static_cast<int>(out.size() + 2 + dec) > len;
+    if (!dropZero) out += ip;
+    if (dec > 0) out += "." + fp;
+    if (static_cast<int>(out.size()) > len) throw overflow();
+    return std::string(len - out.size(), ' ') + out;
+}
+
+// The leading number of a numeric field's text; nothing when there is none (blank field).
+// Tolerates padding with blanks, NULs or '*', a decimal comma and trailing garbage ("0   .").
+std::optional<double> parseNumber(std::string_view s) {
+    size_t b = 0, e = s.size();
+    auto pad = [](char c) { return c == ' ' || c == '\0' || c == '*'; };
+    while (b < e && pad(s[b])) ++b;
+    while (e > b && pad(s[e - 1])) --e;
+    if (b == e) return std::nullopt;
+    char buf[400];
+    size_t n = 0;
+    size_t i = b;
+    if (s[i] == '+') ++i;
+    else if (s[i] == '-') buf[n++] = s[i++];
+    size_t digits = 0;
+    while (i < e && n < sizeof buf - 8 && s[i] >= '0' && s[i] <= '9') buf[n++] = s[i++], ++digits;
+    if (i < e && (s[i] == '.' || s[i] == ',')) {
+        buf[n++] = '.';
+        ++i;
+        while (i < e && n < sizeof buf - 8 && s[i] >= '0' && s[i] <= '9') buf[n++] = s[i++], ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    if (i + 1 < e && (s[i] == 'e' || s[i] == 'E')) {
+        size_t k = i + 1;
+        std::string ex = "e";
+        if (s[k] == '+' || s[k] == '-') ex += s[k++];
+        size_t d0 = k;
+        while (k < e && k - d0 < 5 && s[k] >= '0' && s[k] <= '9') ex += s[k++];
+        if (k > d0) {
+            for (char c : ex) buf[n++] = c;
+        }
+    }
+    double v = 0;
+    auto r = std::from_chars(buf, buf + n, v);
+    if (r.ec == std::errc::result_out_of_range) return std::nullopt;
+    if (r.ec != std::errc()) return std::nullopt;
+    return v;
+}
+
+bool allBlank(std::string_view s) {
+    for (char c : s)
+        if (c != ' ') return false;
+    return true;
+}
+
+bool binaryFlag(const FieldDef& f) { return (f.flags & 0x04) != 0 || f.type == 'G' || f.type == 'P' || f.type == 'W'; }
+
+struct KeyChange {
+    IndexTag* tag;
+    std::optional<std::string> before, after;
+};
+
+std::vector<KeyChange> planKeys(Table& t, const std::vector<std::shared_ptr<IndexTag>>& tags, uint32_t recno,
+                                const std::string* before, const std::string& after) {
+    std::vector<KeyChange> plan;
+    plan.reserve(tags.size());
+    for (const auto& tag : tags) {
+        KeyChange k{tag.get(), std::nullopt, std::nullopt};
+        if (before) k.before = tag->keyFor(RecordImage(t, recno, *before));
+        k.after = tag->keyFor(RecordImage(t, recno, after));
+        if (before && k.before == k.after) continue;
+        plan.push_back(std::move(k));
+    }
+    return plan;
+}
+
+void applyKeys(const std::vector<KeyChange>& plan, uint32_t recno) {
+    for (const auto& k : plan) {
+        if (k.before) k.tag->remove(*k.before, recno);
+        if (k.after) k.tag->insert(*k.after, recno);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Table
+
+Table::~Table() = default;
+
+int Table::fieldIndex(std::string_view name) const {
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (iequalsAscii(fields_[i].name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+int Table::requireField(std::string_view name) const {
+    int i = fieldIndex(name);
+    if (i < 0) throw Error(err::FieldNotFound, "Field '" + upperAscii(name) + "' is not found in " + name_);
+    return i;
+}
+
+Value Table::get(uint32_t recno, int field) {
+    RecordImage img(*this, recno, readRecord(recno));
+    return img.value(field);
+}
+
+bool Table::isDeleted(uint32_t recno) {
+    std::string r = readRecord(recno);
+    return !r.empty() && r[0] == '*';
+}
+
+bool Table::nullBit(std::string_view image, int field) const {
+    const FieldDef& f = fields_[field];
+    if (f.nullBit < 0 || nullFlagsField_ < 0) return false;
+    const FieldDef& nf = rawFields_[nullFlagsField_];
+    size_t byte = nf.offset + static_cast<size_t>(f.nullBit) / 8;
+    if (byte >= image.size() || static_cast<size_t>(f.nullBit) / 8 >= nf.len) return false;
+    return (static_cast<unsigned char>(image[byte]) >> (f.nullBit % 8)) & 1;
+}
+
+void Table::setNullBit(std::string& image, int field, bool on) const {
+    const FieldDef& f = fields_[field];
+    if (f.nullBit < 0 || nullFlagsField_ < 0) return;
+    const FieldDef& nf = rawFields_[nullFlagsField_];
+    size_t byte = nf.offset + static_cast<size_t>(f.nullBit) / 8;
+    if (byte >= image.size() || static_cast<size_t>(f.nullBit) / 8 >= nf.len) return;
+    unsigned char c = static_cast<unsigned char>(image[byte]);
+    unsigned char m = static_cast<unsigned char>(1u << (f.nullBit % 8));
+    image[byte] = static_cast<char>(on ? (c | m) : (c & ~m));
+}
+
+uint32_t Table::memoPointer(int field, std::string_view bytes) const {
+    if (bytes.size() == 4) return getLe32(bytes);
+    size_t b = 0, e = bytes.size();
+    while (b < e && (bytes[b] == ' ' || bytes[b] == '\0')) ++b;
+    while (e > b && (bytes[e - 1] == ' ' || bytes[e - 1] == '\0')) --e;
+    uint64_t v = 0;
+    for (size_t i = b; i < e; ++i) {
+        char c = bytes[i];
+        if (c < '0' || c > '9' || v > 0xFFFFFFFFULL)
+            throw Error(err::MemoInvalid, "Memo pointer of field " + fields_[field].name + " is invalid: '" +
+                                              std::string(bytes) + "'");
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (v > 0xFFFFFFFFULL)
+        throw Error(err::MemoInvalid, "Memo pointer of field " + fields_[field].name + " is out of range");
+    return static_cast<uint32_t>(v);
+}
+
+std::string Table::memoPointerBytes(int field, uint32_t pointer) const {
+    const FieldDef& f = fields_[field];
+    if (f.len == 4) return detail::le32Bytes(pointer);
+    if (pointer == 0) return std::string(f.len, ' ');
+    std::string d = std::to_string(pointer);
+    if (d.size() > f.len) throw Error(err::WriteFailure, "Memo pointer does not fit field " + f.name);
+    return std::string(f.len - d.size(), ' ') + d;
+}
+
+std::string Table::encodeField(int field, const Value& v) const {
+    if (field < 0 || field >= static_cast<int>(fields_.size()))
+        throw Error(err::FieldNotFound, "Field number " + std::to_string(field) + " is not in " + name_);
+    const FieldDef& f = fields_[field];
+    auto mismatch = [&] {
+        return Error(err::TypeMismatch, "Data type mismatch: field " + fieldLabel(f) + " cannot take this value");
+    };
+    std::string out;
+    if (f.isMemo()) {
+        // The content goes to the memo file in put/append; here the value is only checked.
+        if (v.kind == Kind::Text) {
+            if (!binaryFlag(f)) codePage_->encode(v.text);
+        } else if (v.kind != Kind::Blob && v.kind != Kind::Null) {
+            throw mismatch();
+        }
+        return f.len == 4 ? std::string(4, '\0') : std::string(f.len, ' ');
+    }
+    switch (f.type) {
+        case 'N':
+        case 'F':
+            if (v.kind == Kind::Null) return std::string(f.len, ' ');
+            if (v.kind != Kind::Number) throw mismatch();
+            return formatNumber(v.num, f);
+        case 'L':
+            if (v.kind == Kind::Null) return " ";
+            if (v.kind != Kind::Logical) throw mismatch();
+            return v.logical ? "T" : "F";
+        case 'D': {
+            if (v.kind == Kind::Null) return std::string(8, ' ');
+            if (v.kind != Kind::Date && v.kind != Kind::DateTime) throw mismatch();
+            if (v.jdn == 0) return std::string(8, ' ');
+            int y, m, d;
+            civilDate(v.jdn, y, m, d);
+            if (v.jdn < 0 || y < 1 || y > 9999)
+                throw Error(err::InvalidArgument, "Date is out of range for field " + f.name);
+            return dtos(v.jdn);
+        }
+        case 'T':
+        case '@': {
+            out.assign(8, '\0');
+            if (v.kind == Kind::Null) return out;
+            if (v.kind != Kind::Date && v.kind != Kind::DateTime) throw mismatch();
+            if (v.jdn == 0) return out;
+            int32_t ms = v.kind == Kind::DateTime ? v.ms : 0;
+            if (v.jdn < 0 || ms < 0 || ms >= 86400000)
+                throw Error(err::InvalidArgument, "Date-time is out of range for field " + f.name);
+            putLe32(out.data(), static_cast<uint32_t>(v.jdn));
+            putLe32(out.data() + 4, static_cast<uint32_t>(ms));
+            return out;
+        }
+        case 'I':
+        case '+': {
+            out.assign(4, '\0');
+            if (v.kind == Kind::Null) return out;
+            if (v.kind != Kind::Number) throw mismatch();
+            double r = std::round(v.num);
+            if (!std::isfinite(r) || r < -2147483648.0 || r > 2147483647.0)
+                throw Error(err::NumericOverflow, "Numeric overflow: " + shortest(v.num) + " does not fit field " +
+                                                      fieldLabel(f) + "; nothing written");
+            putLe32(out.data(), static_cast<uint32_t>(static_cast<int32_t>(r)));
+            return out;
+        }
+        case 'Y': {
+            out.assign(8, '\0');
+            if (v.kind == Kind::Null) return out;
+            if (v.kind != Kind::Number) throw mismatch();
+            double r = std::round(v.num * 10000.0);
+            if (!std::isfinite(r) || std::fabs(r) >= 9.2e18)
+                throw Error(err::NumericOverflow, "Numeric overflow: " + shortest(v.num) + " does not fit field " +
+                                                      fieldLabel(f) + "; nothing written");
+            putLe64(out.data(), static_cast<uint64_t>(static_cast<int64_t>(r)));
+            return out;
+        }
+        case 'B':
+        case 'O': {
+            out.assign(8, '\0');
+            if (v.kind == Kind::Null) return out;
+            if (v.kind != Kind::Number) throw mismatch();
+            uint64_t bits;
+            std::memcpy(&bits, &v.num, 8);
+            putLe64(out.data(), bits);
+            return out;
+        }
+        case '0':
+            throw Error(err::InvalidArgument, "Field " + f.name + " is a system field");
+        default:
+            break;
+    }
+    // C and the kinds stored as text.
+    if (v.kind == Kind::Null) return std::string(f.len, ' ');
+    if (v.kind == Kind::Blob) {
+        out = v.text;
+    } else if (v.kind == Kind::Text) {
+        out = (f.flags & 0x04) ? v.text : codePage_->encode(v.text);
+    } else {
+        throw mismatch();
+    }
+    if (out.size() > f.len) out.resize(f.len);
+    out.resize(f.len, ' ');
+    return out;
+}
+
+Value Table::decodeField(int field, std::string_view bytes) const {
+    if (field < 0 || field >= static_cast<int>(fields_.size()))
+        throw Error(err::FieldNotFound, "Field number " + std::to_string(field) + " is not in " + name_);
+    const FieldDef& f = fields_[field];
+    if (f.isMemo()) {
+        uint32_t p = memoPointer(field, bytes);
+        bool bin = binaryFlag(f);
+        if (p == 0) return bin ? Value::blob({}) : Value::str({});
+        bool blockBinary = false;
+        std::string data = const_cast<Table*>(this)->readMemo(p, blockBinary);
+        if (bin || blockBinary) return Value::blob(std::move(data));
+        return Value::str(codePage_->decode(data));
+    }
+    switch (f.type) {
+        case 'N':
+        case 'F': {
+            auto n = parseNumber(bytes);
+            return n ? Value::number(*n) : Value::null();
+        }
+        case 'L': {
+            char c = bytes.empty() ? ' ' : bytes[0];
+            if (c == 'T' || c == 't' || c == 'Y' || c == 'y') return Value::boolean(true);
+            if (c == 'F' || c == 'f' || c == 'N' || c == 'n') return Value::boolean(false);
+            return Value::null();
+        }
+        case 'D': {
+            int32_t j = parseDtos(bytes);
+            return j > 0 ? Value::date(j) : Value::null();
+        }
+        case 'T':
+        case '@': {
+            if (bytes.size() < 8 || allBlank(bytes)) return Value::null();
+            int32_t day = static_cast<int32_t>(getLe32(bytes));
+            int32_t ms = static_cast<int32_t>(getLe32(bytes, 4));
+            if (day <= 0) return Value::null();
+            return Value::datetime(day, ms);
+        }
+        case 'I':
+        case '+':
+            if (bytes.size() < 4) return Value::null();
+            return Value::number(static_cast<int32_t>(getLe32(bytes)));
+        case 'Y':
+            if (bytes.size() < 8) return Value::null();
+            return Value::number(static_cast<double>(static_cast<int64_t>(getLe64(bytes))) / 10000.0);
+        case 'B':
+        case 'O': {
+            if (bytes.size() < 8) return Value::null();
+            uint64_t bits = getLe64(bytes);
+            double d;
+            std::memcpy(&d, &bits, 8);
+            return Value::number(d);
+        }
+        case '0':
+        case 'Q':
+            return Value::blob(std::string(bytes));
+        default:
+            break;
+    }
+    if (f.flags & 0x04) return Value::blob(std::string(bytes));
+    return Value::str(codePage_->decode(bytes));
+}
+
+std::string Table::blankImage() const {
+    std::string img(recordLength_, ' ');
+    for (const FieldDef& f : rawFields_) {
+        if (binaryStorage(f) && f.offset + f.len <= img.size()) std::fill_n(img.begin() + f.offset, f.len, '\0');
+    }
+    return img;
+}
+
+std::string Table::applyChanges(const std::string& before, const std::vector<std::pair<int, Value>>& changes) {
+    struct MemoWrite {
+        int field;
+        uint32_t oldPointer;
+        std::string bytes;
+        bool binary;
+    };
+    std::string after = before;
+    std::vector<MemoWrite> memos;
+    // First every value is checked and encoded: a refusal leaves the files untouched.
+    for (const auto& [field, v] : changes) {
+        if (field < 0 || field >= static_cast<int>(fields_.size()))
+            throw Error(err::FieldNotFound, "Field number " + std::to_string(field) + " is not in " + name_);
+        const FieldDef& f = fields_[field];
+        if (f.isMemo()) {
+            std::string bytes;
+            bool bin = false;
+            if (v.kind == Kind::Text) {
+                bin = binaryFlag(f);
+                bytes = bin ? v.text : codePage_->encode(v.text);
+            } else if (v.kind == Kind::Blob) {
+                bin = true;
+                bytes = v.text;
+            } else if (v.kind != Kind::Null) {
+                throw Error(err::TypeMismatch, "Data type mismatch: memo field " + f.name + " takes text");
+            }
+            uint32_t old = 0;
+            try {
+                old = memoPointer(field, std::string_view(before).substr(f.offset, f.len));
+            } catch (const Error&) {
+                old = 0;  // a damaged pointer: the new memo goes to the end
+            }
+            memos.erase(std::remove_if(memos.begin(), memos.end(), [&](const MemoWrite& m) { return m.field == field; }),
+                        memos.end());
+            memos.push_back({field, old, std::move(bytes), bin});
+            setNullBit(after, field, v.kind == Kind::Null && f.nullBit >= 0);
+            continue;
+        }
+        std::string bytes = encodeField(field, v);
+        after.replace(f.offset, f.len, bytes);
+        setNullBit(after, field, v.kind == Kind::Null);
+    }
+    for (const MemoWrite& m : memos) {
+        uint32_t p = m.bytes.empty() ? 0 : writeMemo(m.oldPointer, m.bytes, m.binary);
+        const FieldDef& f = fields_[m.field];
+        after.replace(f.offset, f.len, memoPointerBytes(m.field, p));
+    }
+    return after;
+}
+
+void Table::put(uint32_t recno, const std::vector<std::pair<int, Value>>& changes) {
+    checkWritable();
+    TableLock lock(*this);
+    syncIndexes();
+    std::string before = readRecord(recno);
+    std::string after = applyChanges(before, changes);
+    if (after == before) return;
+    auto plan = planKeys(*this, tags_, recno, &before, after);
+    writeRecordImage(recno, after);
+    applyKeys(plan, recno);
+}
+
+uint32_t Table::append(const std::vector<std::pair<int, Value>>& values) {
+    checkWritable();
+    TableLock lock(*this);
+    syncIndexes();
+    std::string image = applyChanges(blankImage(), values);
+    // Keys are computed before the record is written (recno only orders equal keys).
+    uint32_t guess = refreshRecordCount() + 1;
+    auto plan = planKeys(*this, tags_, guess, nullptr, image);
+    uint32_t recno = appendRecordImage(image);
+    applyKeys(plan, recno);
+    return recno;
+}
+
+void Table::setDeleted(uint32_t recno, bool deleted) {
+    checkWritable();
+    TableLock lock(*this);
+    syncIndexes();
+    std::string before = readRecord(recno);
+    std::string after = before;
+    after[0] = deleted ? '*' : ' ';
+    if (after == before) return;
+    auto plan = planKeys(*this, tags_, recno, &before, after);
+    writeRecordImage(recno, after);
+    applyKeys(plan, recno);
+}
+
+void Table::checkWritable() const {
+    if (readOnly())
+        throw Error(err::ReadOnly, "Cannot update the table " + name_ + ": it is read-only" +
+                                       (writeBlock_.empty() ? std::string() : " (" + writeBlock_ + ")"));
+    if (!writeBlock_.empty()) throw Error(err::KeyNotComputable, writeBlock_);
+}
+
+void Table::indexInsert(uint32_t recno, const std::string& image) {
+    applyKeys(planKeys(*this, tags_, recno, nullptr, image), recno);
+}
+
+void Table::indexUpdate(uint32_t recno, const std::string& before, const std::string& after) {
+    applyKeys(planKeys(*this, tags_, recno, &before, after), recno);
+}
+
+std::shared_ptr<IndexTag> Table::tag(std::string_view name) const {
+    // An in-memory order of the name comes before a stored tag of the same name.
+    for (const auto& t : tags_)
+        if (t->isMemory() && iequalsAscii(t->name(), name)) return t;
+    for (const auto& t : tags_)
+        if (iequalsAscii(t->name(), name)) return t;
+    return nullptr;
+}
+
+std::shared_ptr<IndexTag> Table::addMemoryOrder(const TagSpec& spec) {
+    auto order = std::make_shared<MemoryOrder>(*this, spec);
+    tags_.erase(std::remove_if(tags_.begin(), tags_.end(),
+                               [&](const std::shared_ptr<IndexTag>& t) {
+                                   return t->isMemory() && iequalsAscii(t->name(), spec.name);
+                               }),
+                tags_.end());
+    tags_.push_back(order);
+    return order;
+}
+
+std::shared_ptr<IndexTag> Table::addTag(const TagSpec& spec) { return addMemoryOrder(spec); }
+
+// ---------------------------------------------------------------------------------------------
+// TableLock
+
+TableLock::TableLock(Table& t) : table_(&t) { t.lock(); }
+
+TableLock::TableLock(TableLock&& o) noexcept : table_(o.table_) { o.table_ = nullptr; }
+
+TableLock& TableLock::operator=(TableLock&& o) noexcept {
+    if (this != &o) {
+        if (table_) table_->unlock();
+        table_ = o.table_;
+        o.table_ = nullptr;
+    }
+    return *this;
+}
+
+TableLock::~TableLock() {
+    if (table_) table_->unlock();
+}
+
+// ---------------------------------------------------------------------------------------------
+// RecordImage
+
+std::string_view RecordImage::raw(int field) const {
+    const auto& fs = table_->fields();
+    if (field < 0 || field >= static_cast<int>(fs.size()))
+        throw Error(err::FieldNotFound, "Field number " + std::to_string(field) + " is not in " + table_->name());
+    const FieldDef& f = fs[field];
+    std::string_view img(image_);
+    if (f.offset >= img.size()) return {};
+    return img.substr(f.offset, f.len);
+}
+
+Value RecordImage::value(int field) const {
+    std::string_view r = raw(field);
+    if (table_->nullBit(image_, field)) return Value::null();
+    return table_->decodeField(field, r);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field layout of new tables
+
+uint16_t layoutFields(const std::vector<FieldSpec>& specs, std::vector<FieldDef>& out, bool memo4Bytes) {
+    out.clear();
+    if (specs.empty()) throw Error(err::InvalidArgument, "A table needs at least one field");
+    if (specs.size() > 255) throw Error(err::InvalidArgument, "A table has at most 255 fields");
+    std::set<std::string> names;
+    uint32_t offset = 1;
+    for (const FieldSpec& s : specs) {
+        FieldDef f;
+        f.name = upperAscii(s.name);
+        f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(s.type)));
+        auto bad = [&](const std::string& why) {
+            return Error(err::InvalidArgument, "Invalid field " + (s.name.empty() ? std::string("''") : s.name) +
+                                                   ": " + why);
+        };
+        if (f.name.empty() || f.name.size() > 10) throw bad("a name has 1 to 10 characters");
+        if (!((f.name[0] >= 'A' && f.name[0] <= 'Z') || f.name[0] == '_')) throw bad("a name starts with a letter");
+        for (char c : f.name)
+            if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) throw bad("letters, digits and _ only");
+        if (!names.insert(f.name).second) throw bad("the name is used twice");
+        switch (f.type) {
+            case 'C':
+                if (s.len < 1 || s.len > 254) throw bad("a character field is 1 to 254 wide");
+                f.len = static_cast<uint16_t>(s.len);
+                break;
+            case 'N':
+            case 'F':
+                if (s.len < 1 || s.len > 20) throw bad("a numeric field is 1 to 20 wide");
+                if (s.dec < 0 || s.dec > 15 || (s.dec > 0 && s.dec > s.len - 2)) throw bad("decimals do not fit the width");
+                f.len = static_cast<uint16_t>(s.len);
+                f.dec = static_cast<uint8_t>(s.dec);
+                break;
+            case 'L': f.len = 1; break;
+            case 'D':
+            case 'T':
+            case 'Y': f.len = 8; break;
+            case 'I': f.len = 4; break;
+            case 'B': f.len = memo4Bytes ? 8 : 10; break;
+            case 'M':
+            case 'G': f.len = memo4Bytes ? 4 : 10; break;
+            default: throw bad(std::string("unknown type '") + f.type + "'");
+        }
+        f.offset = offset;
+        offset += f.len;
+        if (offset > 65535) throw Error(err::InvalidArgument, "The record is longer than 65535 bytes");
+        out.push_back(f);
+    }
+    return static_cast<uint16_t>(offset);
+}
+
+}  // namespace xb

@@ -1,0 +1,241 @@
+// Writing tables: what the engine writes reads back the same through the independent readers,
+// writes keep the bytes they do not set, memo blocks are reused only when the new text fits, and
+// refused values leave the files untouched.
+#include <gtest/gtest.h>
+
+#include "dbf_fixture.h"
+#include "xbase/table.h"
+
+using namespace xb;
+using namespace dbftest;
+
+namespace {
+
+const std::string kMemo = "line one\r\nline two\rlone CR\tafter a tab\n  indented, trailing blanks   ";
+
+int32_t ymd(int y, int m, int d) { return julianDay(y, m, d); }
+
+std::vector<FieldSpec> allFields(bool withTime, bool withMemo = true) {
+    std::vector<FieldSpec> f{{"NAME", 'C', 20, 0}, {"QTY", 'N', 11, 0}, {"PRICE", 'N', 8, 2},
+                             {"OK", 'L', 1, 0},    {"BORN", 'D', 8, 0}};
+    if (withMemo) f.push_back({"NOTE", 'M', 10, 0});
+    if (withTime) f.push_back({"STAMP", 'T', 8, 0});
+    return f;
+}
+
+// Changes by field name; names the table lacks are left out.
+std::vector<std::pair<int, Value>> changes(const Table& t, const std::vector<std::pair<const char*, Value>>& byName) {
+    std::vector<std::pair<int, Value>> out;
+    for (const auto& [n, v] : byName)
+        if (t.fieldIndex(n) >= 0) out.emplace_back(t.fieldIndex(n), v);
+    return out;
+}
+
+}  // namespace
+
+TEST(DbfWrite, WrittenTablesReadBackThroughIndependentReaders) {
+    struct Kind_ {
+        uint8_t version;
+        bool time, memo;
+    };
+    TempDir dir;
+    std::vector<fs::path> files;
+    for (Kind_ k : {Kind_{0x30, true, true}, Kind_{0xF5, false, true}, Kind_{0x03, false, false}}) {
+        SCOPED_TRACE(k.version);
+        fs::path file = dir / ("KIND" + std::to_string(k.version) + ".DBF");
+        CreateOptions opt;
+        opt.version = k.version;
+        auto t = DbfTable::create(file, allFields(k.time, k.memo), opt);
+        EXPECT_EQ(t->version(), k.version);
+        auto F = [&](const char* n) { return t->requireField(n); };
+        EXPECT_EQ(t->append(changes(*t, {{"NAME", Value::str("Café Ô")},
+                                         {"QTY", Value::number(99999999999.0)},
+                                         {"PRICE", Value::number(2.675)},
+                                         {"OK", Value::boolean(true)},
+                                         {"BORN", Value::date(ymd(1961, 5, 23))},
+                                         {"NOTE", Value::str(kMemo)},
+                                         {"STAMP", Value::datetime(ymd(2024, 2, 29), (13 * 3600 + 45 * 60 + 30) * 1000)}})),
+                  1u);
+        EXPECT_EQ(t->append({}), 2u);
+        EXPECT_EQ(t->append(changes(*t, {{"NAME", Value::str("Ôlympe")},
+                                         {"QTY", Value::number(-42)},
+                                         {"PRICE", Value::number(-0.125)},
+                                         {"OK", Value::boolean(false)},
+                                         {"NOTE", Value::str("short")}})),
+                  3u);
+        t->setDeleted(3, true);
+
+        EXPECT_EQ(t->get(1, F("NAME")), Value::str("Café Ô" + std::string(14, ' ')));
+        EXPECT_EQ(t->get(1, F("QTY")), Value::number(99999999999.0));
+        EXPECT_EQ(t->get(1, F("PRICE")), Value::number(2.68));
+        if (k.memo) EXPECT_EQ(t->get(1, F("NOTE")), Value::str(kMemo));
+        EXPECT_EQ(t->get(3, F("PRICE")), Value::number(-0.13));  // half away from zero
+        EXPECT_TRUE(t->get(2, F("QTY")).isNull());
+        EXPECT_TRUE(t->get(2, F("OK")).isNull());
+        EXPECT_TRUE(t->get(2, F("BORN")).isNull());
+        EXPECT_TRUE(t->isDeleted(3));
+        // The cp1252 bytes of the text, as stored.
+        EXPECT_EQ(std::string(RecordImage(*t, 1, t->readRecord(1)).raw(F("NAME"))).substr(0, 6), "Caf\xE9 \xD4");
+        files.push_back(file);
+    }
+    EXPECT_EQ(compareWithReaders(files), "");
+}
+
+TEST(DbfWrite, ReplaceKeepsEveryOtherByteAndMemoBlocksMoveOnlyWhenTheyMust) {
+    TempDir dir;
+    fs::path file = dir / "PLANTS.DBF";
+    auto t = DbfTable::create(file, allFields(true));
+    int name = t->requireField("NAME"), note = t->requireField("NOTE"), qty = t->requireField("QTY");
+    t->append({{name, Value::str("Rosa")}, {qty, Value::number(7)}, {note, Value::str(std::string(100, 'A'))}});
+    t->append({{name, Value::str("Salvia")}, {note, Value::str(std::string(50, 'B'))}});
+    auto pointer = [&](uint32_t r) {
+        std::string_view raw = RecordImage(*t, r, t->readRecord(r)).raw(note);
+        return static_cast<uint32_t>(static_cast<unsigned char>(raw[0]) | (static_cast<unsigned char>(raw[1]) << 8));
+    };
+    const uint32_t p1 = pointer(1), p2 = pointer(2);
+    ASSERT_GT(p2, p1);
+
+    // A replace of one field leaves the record's other bytes as they were.
+    std::string before = t->readRecord(1);
+    t->put(1, {{qty, Value::number(8)}});
+    std::string after = t->readRecord(1);
+    const FieldDef& q = t->fields()[qty];
+    EXPECT_EQ(after.substr(0, q.offset), before.substr(0, q.offset));
+    EXPECT_EQ(after.substr(q.offset + q.len), before.substr(q.offset + q.len));
+    EXPECT_EQ(after.substr(q.offset, q.len), "          8");
+
+    struct Step {
+        uint32_t recno;
+        std::string text;
+        bool samePlace;  // 64-byte blocks: 8 header bytes + text
+    };
+    const Step steps[] = {
+        {1, std::string(120, 'C'), true},   // 128 bytes: still the two blocks it had
+        {1, std::string(121, 'D'), false},  // 129 bytes: three blocks, to the end of the file
+        {2, std::string(10, 'E'), true},    // shorter
+        {2, "", true},                      // empty: no memo at all (pointer 0)
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.text.substr(0, 1));
+        uint32_t old = pointer(s.recno);
+        std::string other = t->get(s.recno == 1 ? 2 : 1, note).text;
+        t->put(s.recno, {{note, Value::str(s.text)}});
+        if (s.text.empty()) EXPECT_EQ(pointer(s.recno), 0u);
+        else if (s.samePlace) EXPECT_EQ(pointer(s.recno), old);
+        else EXPECT_GT(pointer(s.recno), std::max(p1, p2));
+        EXPECT_EQ(t->get(s.recno, note).text, s.text);
+        EXPECT_EQ(t->get(s.recno == 1 ? 2 : 1, note).text, other);  // never overwritten
+    }
+    // The memo header's next-free block is the file's end.
+    fs::path fpt = dir / "PLANTS.FPT";
+    std::string m = readBytes(fpt);
+    uint32_t next = (uint32_t(uint8_t(m[0])) << 24) | (uint32_t(uint8_t(m[1])) << 16) | (uint32_t(uint8_t(m[2])) << 8) |
+                    uint8_t(m[3]);
+    EXPECT_EQ(uint64_t(next) * 64, m.size());
+
+    // Binary memos come back byte for byte as blobs.
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+    t->put(2, {{note, Value::blob(bytes)}});
+    EXPECT_EQ(t->get(2, note), Value::blob(bytes));
+    EXPECT_EQ(compareWithReaders({file}, "dbfread"), "");
+}
+
+TEST(DbfWrite, RefusedValuesWriteNothing) {
+    struct Case {
+        const char* what;
+        const char* field;
+        Value value;
+        int error;
+    };
+    const Case cases[] = {
+        {"number too wide", "QTY", Value::number(123456789012.0), err::NumericOverflow},
+        {"rounds up past the width", "PRICE", Value::number(99999.995), err::NumericOverflow},
+        {"not a number", "QTY", Value::str("12"), err::TypeMismatch},
+        {"text into a date", "BORN", Value::str("2024-01-01"), err::TypeMismatch},
+        {"character outside cp1252", "NAME", Value::str("Łódź"), err::CharNotInCodePage},
+        {"memo character outside cp1252", "NOTE", Value::str("Ł"), err::CharNotInCodePage},
+    };
+    TempDir dir;
+    fs::path file = dir / "T.DBF", memo = dir / "T.FPT";
+    auto t = DbfTable::create(file, allFields(false));
+    t->append({{t->requireField("NAME"), Value::str("Rosa")}, {t->requireField("NOTE"), Value::str("n")}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dbf = readBytes(file), fpt = readBytes(memo);
+        // The good change in the same call is not written either.
+        std::vector<std::pair<int, Value>> changes{{t->requireField("OK"), Value::boolean(true)},
+                                                   {t->requireField(c.field), c.value}};
+        try {
+            t->put(1, changes);
+            ADD_FAILURE() << "not refused";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), c.error) << e.what();
+            if (c.error == err::CharNotInCodePage) EXPECT_NE(std::string(e.what()).find("Ł"), std::string::npos);
+        }
+        try {
+            t->append(changes);
+            ADD_FAILURE() << "not refused";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), c.error);
+        }
+        EXPECT_EQ(readBytes(file), dbf);
+        EXPECT_EQ(readBytes(memo), fpt);
+    }
+    EXPECT_EQ(t->recordCount(), 1u);
+}
+
+TEST(DbfWrite, CodePageOfTheTableDecidesWhatCanBeStored) {
+    TempDir dir;
+    CreateOptions opt;
+    opt.codePage = 852;
+    fs::path file = dir / "CP852.DBF";
+    auto t = DbfTable::create(file, {{"NAME", 'C', 10, 0}, {"NOTE", 'M', 4, 0}}, opt);
+    t->append({{0, Value::str("Łódź")}, {1, Value::str("Żółw ĘĄ")}});
+    EXPECT_EQ(t->get(1, 0).text, "Łódź      ");
+    EXPECT_EQ(std::string(RecordImage(*t, 1, t->readRecord(1)).raw(0)).substr(0, 4), "\x9D\xA2\xAB\x9F");
+    std::string head = readBytes(file);
+    EXPECT_EQ(static_cast<uint8_t>(head[29]), 0x64);
+    EXPECT_EQ(compareWithReaders({file}), "");
+}
+
+TEST(DbfWrite, NullFlagsOfNullableFieldsAreReadAndKeptExact) {
+    // NAME and AGE nullable (bits 0 and 1 of _NullFlags), CODE not.
+    TempDir dir;
+    fs::path file = dir / "NULLS.DBF";
+    writeBytes(file, makeDbf(0x30,
+                             {{"NAME", 'C', 6, 0, 0x02}, {"CODE", 'C', 2}, {"AGE", 'N', 3, 0, 0x02},
+                              {"_NullFlags", '0', 1, 0, 0x05}},
+                             {std::string(" Rosa  R1 12") + '\x00', std::string("       R2   ") + '\x03',
+                              std::string(" Ilex  R3   ") + '\xF2'}));
+    auto t = DbfTable::openFile(file);
+    ASSERT_EQ(t->fields().size(), 3u);
+    int name = t->requireField("NAME"), age = t->requireField("AGE");
+    EXPECT_EQ(t->fieldIndex("_NULLFLAGS"), -1);
+    EXPECT_EQ(t->get(1, name).text, "Rosa  ");
+    EXPECT_TRUE(t->get(2, name).isNull());
+    EXPECT_TRUE(t->get(2, age).isNull());
+    EXPECT_EQ(t->get(3, name).text, "Ilex  ");  // bit 0 clear; bits 4..7 are not ours
+    EXPECT_TRUE(t->get(3, age).isNull());
+
+    t->put(3, {{age, Value::number(5)}});  // clears bit 1 only
+    EXPECT_EQ(t->readRecord(3).back(), '\xF0');
+    EXPECT_EQ(t->get(3, age), Value::number(5));
+    t->put(1, {{name, Value::null()}});
+    EXPECT_EQ(t->readRecord(1).back(), '\x01');
+    EXPECT_TRUE(t->get(1, name).isNull());
+    EXPECT_EQ(t->get(1, t->requireField("CODE")).text, "R1");
+}
+
+TEST(DbfWrite, CursorsHoldRecordsAndMemosInMemory) {
+    auto c = MemCursor::create("tmp", {{"NAME", 'C', 5, 0}, {"NOTE", 'M', 0, 0}, {"N", 'N', 4, 1}});
+    c->append({{0, Value::str("abcdefg")}, {1, Value::str("memo\r\n")}, {2, Value::number(1.25)}});
+    c->append({});
+    c->put(2, {{1, Value::str("second")}});
+    c->put(1, {{1, Value::str("first, longer than before")}});
+    EXPECT_EQ(c->get(1, 0).text, "abcde");
+    EXPECT_EQ(c->get(1, 1).text, "first, longer than before");
+    EXPECT_EQ(c->get(2, 1).text, "second");
+    EXPECT_EQ(c->get(1, 2), Value::number(1.3));
+    EXPECT_THROW(c->readRecord(3), Error);
+}

@@ -1,0 +1,300 @@
+// Work areas: comparisons, keyed search semantics, deleted records, navigation and new numbers.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "xbase/workarea.h"
+
+using namespace xb;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() / ("xbwa-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    static inline int counter = 0;
+};
+
+// A cursor of plants-like rows: genus code, species code, name.
+WorkArea& plantsCursor(Workspace& ws) {
+    WorkArea& wa = ws.createCursor("wfplants", {{"GENUSCD", 'N', 6, 0}, {"SPECIESCD", 'N', 6, 0}, {"GENUS", 'C', 20, 0}});
+    struct Row { int g, s; const char* genus; };
+    for (Row r : {Row{7, 12, "Rosa"}, Row{7, 1, "Rosa"}, Row{42, 3, "Salvia"}, Row{7, 2, "Rosa"},
+                  Row{100, 1, "rosmarinus"}, Row{8, 1, "Rosaceae"}}) {
+        wa.append({{"GENUSCD", Value::number(r.g)}, {"SPECIESCD", Value::number(r.s)}, {"GENUS", Value::str(r.genus)}});
+    }
+    return wa;
+}
+
+}  // namespace
+
+TEST(Comparisons, PrefixWholeAndCaseBlind) {
+    struct Case { const char* left; const char* right; bool prefix, whole, nocase; };
+    const Case cases[] = {
+        {"Rosaceae", "Ros", true, false, false},
+        {"Rosaceae", "", true, false, false},
+        {"", "", true, true, true},
+        {"Ros", "Rosaceae", false, false, false},
+        {"Rosa  ", "Rosa", true, true, true},
+        {"Rosa", "Rosa  ", true, true, true},
+        {"ROSA", "rosa", false, false, true},
+        {"Émile", "émile", false, false, true},
+        {"Rosa", "Rosb", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.left) + " vs " + c.right);
+        EXPECT_EQ(textEqualsPrefix(c.left, c.right), c.prefix);
+        EXPECT_EQ(textEqualsWhole(c.left, c.right), c.whole);
+        EXPECT_EQ(textEqualsNoCase(c.left, c.right), c.nocase);
+    }
+}
+
+TEST(Comparisons, ExactGuardSwitchesBackOffOnEveryWayOut) {
+    Settings s;
+    EXPECT_TRUE(textEquals(s, "Rosaceae", "Ros"));
+    try {
+        ExactOn on(s);
+        EXPECT_FALSE(textEquals(s, "Rosaceae", "Ros"));
+        throw Error(err::FileInUse, "boom");
+    } catch (const Error&) {
+    }
+    EXPECT_FALSE(s.exact);
+    EXPECT_TRUE(textEquals(s, "Rosaceae", "Ros"));
+}
+
+TEST(Dates, FormatAndParseByTheSettings) {
+    Settings s;
+    int32_t d = julianDay(2026, 12, 27);
+    struct Case { const char* fmt; const char* text; };
+    for (Case c : {Case{"BRITISH", "27/12/2026"}, Case{"AMERICAN", "12/27/2026"}, Case{"ANSI", "2026.12.27"},
+                   Case{"GERMAN", "27.12.2026"}}) {
+        s.dateFormat = c.fmt;
+        EXPECT_EQ(formatDate(s, d), c.text) << c.fmt;
+        EXPECT_EQ(parseDate(s, c.text), d) << c.fmt;
+    }
+    s.dateFormat = "BRITISH";
+    EXPECT_EQ(parseDate(s, "31/02/2026"), -1);
+    EXPECT_EQ(parseDate(s, "  /  /    "), 0);
+    EXPECT_EQ(formatDate(s, 0), "  /  /    ");
+}
+
+TEST(Seek, CompositeKeyOfRightAlignedNumbers) {
+    Workspace ws;
+    WorkArea& wa = plantsCursor(ws);
+    wa.indexOn({"gcxsc", "STR(GENUSCD,10)+STR(SPECIESCD,10)"});
+    // Genus 7 and species 12 is nine blanks and 7, then eight blanks and 12.
+    std::string key = std::string(9, ' ') + "7" + std::string(8, ' ') + "12";
+    EXPECT_TRUE(wa.seek(Value::str(key)));
+    EXPECT_EQ(wa.num("SPECIESCD"), 12);
+
+    // A leading part finds the first row of the genus; reading on while it matches lists them all.
+    EXPECT_TRUE(wa.seek(Value::str(std::string(9, ' ') + "7")));
+    std::vector<double> species;
+    while (!wa.eof() && wa.num("GENUSCD") == 7) {
+        species.push_back(wa.num("SPECIESCD"));
+        wa.skip();
+    }
+    EXPECT_EQ(species, (std::vector<double>{1, 2, 12}));
+
+    // With exact comparison on, a leading part is not a match.
+    {
+        ExactOn on(ws.settings);
+        EXPECT_FALSE(wa.seek(Value::str(std::string(9, ' ') + "7")));
+    }
+}
+
+TEST(Seek, NearAndExactTable) {
+    struct Case { bool exact, nearOn; const char* key; bool found; const char* at; };  // at: "" = eof
+    const Case cases[] = {
+        {false, false, "ROS", true, "Rosa"},
+        {false, false, "ROSAC", true, "Rosaceae"},
+        {true, false, "ROSA", true, "Rosa"},
+        {true, false, "ROS", false, ""},
+        {false, false, "RP", false, ""},
+        {false, true, "RP", false, "Salvia"},
+        {false, true, "ZZ", false, ""},
+        {false, true, "A", false, "Rosa"},
+        {true, true, "ROSAB", false, "Rosaceae"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + (c.exact ? " exact" : "") + (c.nearOn ? " near" : ""));
+        Workspace ws;
+        WorkArea& wa = plantsCursor(ws);
+        wa.indexOn({"genus", "UPPER(GENUS)"});
+        ws.settings.exact = c.exact;
+        ws.settings.near = c.nearOn;
+        EXPECT_EQ(wa.seek(Value::str(c.key)), c.found);
+        EXPECT_EQ(wa.found(), c.found);
+        if (*c.at) {
+            ASSERT_FALSE(wa.eof());
+            EXPECT_EQ(rtrim(wa.str("GENUS")), c.at);
+        } else {
+            EXPECT_TRUE(wa.eof());
+        }
+    }
+}
+
+TEST(Navigation, DeletedRecordsHiddenFromEveryReadWhileTheSettingIsOn) {
+    Workspace ws;
+    WorkArea& wa = plantsCursor(ws);
+    wa.go(1);  // Rosa 7/12
+    wa.deleteRecord();
+    wa.go(6);  // Rosaceae
+    wa.deleteRecord();
+    auto names = [&] {
+        std::vector<uint32_t> recs;
+        wa.scan([&](WorkArea& w) { recs.push_back(w.recno()); return true; });
+        return recs;
+    };
+    EXPECT_EQ(names(), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+    ws.settings.deletedHidden = true;
+    EXPECT_EQ(names(), (std::vector<uint32_t>{2, 3, 4, 5}));
+    wa.indexOn({"gcxsc", "STR(GENUSCD,10)+STR(SPECIESCD,10)"});
+    EXPECT_FALSE(wa.seek(Value::str(std::string(9, ' ') + "7" + std::string(8, ' ') + "12")));
+    EXPECT_FALSE(wa.seek(Value::str(std::string(9, ' ') + "8")));
+    wa.goBottom();
+    EXPECT_EQ(wa.num("GENUSCD"), 100);
+    wa.goTop();
+    EXPECT_EQ(wa.recno(), 2u);
+    wa.skip(-1);
+    EXPECT_TRUE(wa.bof());
+    EXPECT_EQ(wa.recno(), 2u);
+    {
+        ShowDeleted all(ws.settings);
+        EXPECT_TRUE(wa.seek(Value::str(std::string(9, ' ') + "8")));
+        EXPECT_TRUE(wa.deleted());
+        wa.recall();
+    }
+    EXPECT_TRUE(ws.settings.deletedHidden);
+    EXPECT_TRUE(wa.seek(Value::str(std::string(9, ' ') + "8")));
+}
+
+TEST(Navigation, OrderKeptCurrentWhenAKeyChanges) {
+    Workspace ws;
+    WorkArea& wa = plantsCursor(ws);
+    wa.indexOn({"genus", "UPPER(GENUS)"});
+    ASSERT_TRUE(wa.seek(Value::str("SALVIA")));
+    wa.replace("GENUS", Value::str("Abelia"));
+    wa.goTop();
+    EXPECT_EQ(rtrim(wa.str("GENUS")), "Abelia");
+    EXPECT_FALSE(wa.seek(Value::str("SALVIA")));
+    wa.setOrder("");
+    wa.goBottom();
+    EXPECT_EQ(wa.recno(), 6u);
+    EXPECT_THROW(wa.setOrder("nosuch"), Error);
+    try {
+        wa.setOrder("");
+        wa.seek(Value::str("X"));
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), err::NoOrder);
+    }
+}
+
+TEST(Navigation, ScatterGatherKeepsFieldsNotInTheMap) {
+    Workspace ws;
+    WorkArea& wa = plantsCursor(ws);
+    wa.go(3);
+    ValueMap m = wa.scatter();
+    EXPECT_EQ(m.size(), 3u);
+    m.erase("GENUSCD");
+    m["GENUS"] = Value::str("Salvia x");
+    wa.go(2);
+    wa.gather(m);
+    EXPECT_EQ(wa.num("GENUSCD"), 7);
+    EXPECT_EQ(rtrim(wa.str("GENUS")), "Salvia x");
+    EXPECT_EQ(wa.num("SPECIESCD"), 3);
+}
+
+TEST(Workspace, AliasesAndCloseAll) {
+    TempDir dir;
+    DbfTable::create(dir.path / "FAMILIES.DBF", {{"FAMILYCD", 'C', 4, 0}, {"FAMILY", 'C', 30, 0}});
+    Workspace ws;
+    WorkArea& a = ws.use(dir.path, "families");
+    WorkArea& b = ws.use(dir.path, "Families", "fam2");
+    a.append({{"FAMILY", Value::str("Rosaceae")}});
+    b.goTop();
+    EXPECT_EQ(rtrim(b.str("family")), "Rosaceae");  // the second alias sees the first's write
+    EXPECT_EQ(ws.current().alias(), "FAM2");
+    try {
+        ws.use(dir.path, "families");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), err::AliasInUse);
+    }
+    try {
+        ws.area("nosuch");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), err::AliasNotFound);
+    }
+    ws.closeAll();
+    EXPECT_FALSE(ws.used("families"));
+    EXPECT_TRUE(ws.aliases().empty());
+}
+
+TEST(NewNumbers, EmptyTableGivesOneThenHighestPlusOne) {
+    TempDir dir;
+    std::vector<TagSpec> tags{{"plantno", "PLANTNO"}};
+    CreateOptions opt;
+    opt.tags = &tags;
+    DbfTable::create(dir.path / "plants.dbf", {{"PLANTNO", 'N', 10, 0}, {"GENUS", 'C', 30, 0}}, opt);
+    Workspace ws;
+    WorkArea& wa = ws.use(dir.path, "PLANTS");
+    EXPECT_EQ(appendWithNewNumber(wa, "plantno", "plantno", {{"GENUS", Value::str("Rosa")}}), 1);
+    wa.append({{"PLANTNO", Value::number(41)}});
+    EXPECT_EQ(appendWithNewNumber(wa, "plantno", "plantno"), 42);
+    EXPECT_EQ(wa.num("PLANTNO"), 42);
+    EXPECT_EQ(wa.orderName(), "");  // the caller's order is kept
+}
+
+TEST(NewNumbers, TwoProcessesNeverTakeOneNumber) {
+    TempDir dir;
+    std::vector<TagSpec> tags{{"plantno", "PLANTNO"}};
+    CreateOptions opt;
+    opt.tags = &tags;
+    DbfTable::create(dir.path / "plants.dbf", {{"PLANTNO", 'N', 10, 0}, {"NOTE", 'C', 40, 0}}, opt);
+    constexpr int perProcess = 5000;
+    pid_t kids[2];
+    for (int k = 0; k < 2; ++k) {
+        kids[k] = ::fork();
+        ASSERT_GE(kids[k], 0);
+        if (kids[k] == 0) {
+            int rc = 0;
+            try {
+                Workspace ws;
+                WorkArea& wa = ws.use(dir.path, "plants");
+                for (int i = 0; i < perProcess; ++i)
+                    appendWithNewNumber(wa, "plantno", "plantno", {{"NOTE", Value::str("writer " + std::to_string(k))}});
+            } catch (...) {
+                rc = 1;
+            }
+            ::_exit(rc);
+        }
+    }
+    for (pid_t p : kids) {
+        int status = 0;
+        ::waitpid(p, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    Workspace ws;
+    WorkArea& wa = ws.use(dir.path, "plants");
+    EXPECT_EQ(wa.recordCount(), 2u * perProcess);
+    std::set<double> numbers;
+    wa.scan([&](WorkArea& w) {
+        numbers.insert(w.num("PLANTNO"));
+        EXPECT_EQ(rtrim(w.str("NOTE")).rfind("writer ", 0), 0u);
+        return true;
+    });
+    EXPECT_EQ(numbers.size(), 2u * perProcess);
+    EXPECT_EQ(*numbers.rbegin(), 2.0 * perProcess);
+}
