@@ -8,6 +8,8 @@
 //   xbtool recall FILE RECNO
 //   xbtool create FILE name:TYPE:LEN[:DEC]... [--version 0x30|0x03|0xF5] [--codepage N]
 //   xbtool check FILE
+//   xbtool reindex FILE
+//   xbtool seek FILE TAG KEY
 //
 // Values on the command line: text as given (UTF-8); numbers in C notation; logicals T/F/Y/N
 // (.T. .F. true false); dates YYYY-MM-DD or YYYYMMDD; date-times YYYY-MM-DDTHH:MM:SS[.mmm]; binary
@@ -405,6 +407,59 @@ int cmdCheck(const Args& a) {
     return problems.empty() ? 0 : 1;
 }
 
+// Rebuilds the structural index file from the records and the tags' stored expressions.
+int cmdReindex(const Args& a) {
+    if (a.size() != 1) throw usage("reindex FILE");
+    auto t = openTable(a[0], false);
+    t->reindex();
+    std::printf("reindexed %zu tags over %u records\n", t->tags().size(), t->recordCount());
+    return 0;
+}
+
+// Seeks KEY in TAG: a text key is a leading part of the key (in the table's code page), a numeric
+// or date tag takes a number or a date, a logical tag T or F. Prints whether the key was found and
+// the record reached (the next key's record when not found); exit status 1 when not found.
+int cmdSeek(const Args& a) {
+    if (a.size() != 3) throw usage("seek FILE TAG KEY");
+    auto t = openTable(a[0], true);
+    auto tag = t->tag(a[1]);
+    if (!tag) throw Error(err::TagNotFound, "Index tag is not found: " + a[1]);
+    std::string key;
+    const std::string& text = a[2];
+    switch (tag->info().keyType) {
+        case 'N': {
+            double d = 0;
+            const char* b = text.data() + (text.size() > 0 && text[0] == '+' ? 1 : 0);
+            auto r = std::from_chars(b, text.data() + text.size(), d);
+            if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size())
+                throw Error(err::TypeMismatch, "Data type mismatch: not a number: " + text);
+            key = keys::number(d);
+            break;
+        }
+        case 'D': key = keys::date(text.empty() ? 0 : parseIsoDate(text)); break;
+        case 'L': {
+            std::string u = upperAscii(text);
+            if (u == "T" || u == ".T." || u == "Y" || u == "TRUE") key = "T";
+            else if (u == "F" || u == ".F." || u == "N" || u == "FALSE") key = "F";
+            else throw Error(err::TypeMismatch, "Data type mismatch: not a logical value: " + text);
+            break;
+        }
+        default: key = t->codePage().encode(text);
+    }
+    auto e = tag->seek(key);
+    bool found = e && e->key.compare(0, key.size(), key) == 0;
+    std::printf("found: %s\n", found ? "yes" : "no");
+    if (!e) {
+        std::printf("record: none (end of the order)\n");
+        return found ? 0 : 1;
+    }
+    RecordImage rec(*t, e->recno, t->readRecord(e->recno));
+    std::string line = "record: " + std::to_string(e->recno) + (rec.deleted() ? " *" : "  ");
+    for (size_t i = 0; i < t->fields().size(); ++i) line += "\t" + plainValue(rec.value(static_cast<int>(i)));
+    std::printf("%s\n", line.c_str());
+    return found ? 0 : 1;
+}
+
 struct Command {
     const char* name;
     const char* summary;
@@ -421,6 +476,8 @@ const Command kCommands[] = {
     {"recall", "recall FILE RECNO", cmdRecall},
     {"create", "create FILE name:TYPE:LEN[:DEC]... [--version HEX] [--codepage N]", cmdCreate},
     {"check", "check FILE", cmdCheck},
+    {"reindex", "reindex FILE", cmdReindex},
+    {"seek", "seek FILE TAG KEY", cmdSeek},
 };
 
 void printUsage(FILE* to) {

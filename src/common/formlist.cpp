@@ -94,7 +94,8 @@ bool undoformlist(Session& s, const std::string& name) {
     // Close bottom-up, in the order walked; a screen that closed itself already is passed over.
     for (int i : toClose) {
         const rt::FormRow& r = old[static_cast<size_t>(i)];
-        if (QWidget* w = r.form.data()) {
+        QWidget* w = r.form.data();
+        if (w && w->isVisible()) {
             w->close();
             trace.row(r.name, false, "Rele");
         }

@@ -991,6 +991,7 @@ void Tree::collapseRoot(Node& n) {
 void Tree::build(const std::vector<Entry>& entries) {
     file_->requireWritable();
     dropCache();
+    root_ = kNone;  // no node written below is the root until the top is known
     // Leaves, filled in order.
     std::vector<Node> level;
     Node cur;

@@ -7,6 +7,7 @@
 #include <wctype.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -163,6 +164,9 @@ CodePage::CodePage(int number, uint8_t mark, std::string name)
         toUnicode_[b] = clash ? static_cast<char32_t>(0xF700 + b) : cp;
         defined[b] = true;
     }
+    asciiSame_ = true;
+    for (int b = 0; b < 0x80; ++b)
+        if (toUnicode_[b] != static_cast<char32_t>(b)) asciiSame_ = false;
     for (int b = 0; b < 256; ++b) fromUnicode_[b] = {toUnicode_[b], static_cast<uint8_t>(b)};
     std::sort(fromUnicode_.begin(), fromUnicode_.end());
 
@@ -205,10 +209,24 @@ const CodePage& CodePage::forMark(uint8_t mark) {
 }
 
 std::string CodePage::decode(std::string_view bytes) const {
+    // Most stored text is ASCII, which is the same in UTF-8: copied as it is.
+    size_t i = 0;
+    if (asciiSame_) {
+        const size_t n = bytes.size();
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        for (; i + 8 <= n; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            if (w & 0x8080808080808080ULL) break;
+        }
+        while (i < n && !(p[i] & 0x80)) ++i;
+        if (i == n) return std::string(bytes);
+    }
     std::string out;
-    out.reserve(bytes.size() + bytes.size() / 4);
-    for (unsigned char c : bytes) {
-        char32_t cp = toUnicode_[c];
+    out.reserve(bytes.size() + 8);
+    out.assign(bytes.data(), i);
+    for (; i < bytes.size(); ++i) {
+        char32_t cp = toUnicode_[static_cast<unsigned char>(bytes[i])];
         if (cp < 0x80) out += static_cast<char>(cp);
         else appendUtf8(out, cp);
     }

@@ -39,6 +39,7 @@ private:
     std::array<uint8_t, 256> lower_{};
     // reverse map, sorted by code point
     std::array<std::pair<char32_t, uint8_t>, 256> fromUnicode_{};
+    bool asciiSame_ = false;  // bytes 0x00-0x7F are the ASCII characters (text without others is copied)
 };
 
 }  // namespace xb

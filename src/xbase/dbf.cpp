@@ -322,11 +322,19 @@ std::shared_ptr<DbfTable> DbfTable::openFile(const fs::path& file, OpenOptions o
     std::string header(im.headerLen, '\0');
     if (preadSome(im.fd, header.data(), header.size(), 0) < header.size()) throw notTable("header is truncated");
 
-    // Field descriptors up to the terminator.
+    // Field descriptors up to the terminator, which must lie within the header.
+    size_t terminator = 0;
+    for (size_t q = 32; q < im.headerLen; q += 32) {
+        if (static_cast<unsigned char>(header[q]) == 0x0D) {
+            terminator = q;
+            break;
+        }
+    }
+    if (terminator == 0) throw notTable("field descriptors have no terminator within the header");
     size_t p = 32;
     uint32_t offset = 1;
     std::vector<FieldDef> raw;
-    while (p + 32 <= im.headerLen && static_cast<unsigned char>(header[p]) != 0x0D) {
+    while (p < terminator) {
         FieldDef f;
         size_t n = 0;
         while (n < 11 && header[p + n] != '\0') ++n;
@@ -342,8 +350,6 @@ std::shared_ptr<DbfTable> DbfTable::openFile(const fs::path& file, OpenOptions o
         raw.push_back(std::move(f));
         p += 32;
     }
-    if (p >= im.headerLen || static_cast<unsigned char>(header[p]) != 0x0D)
-        throw notTable("field descriptors have no terminator within the header");
     if (raw.empty()) throw notTable("no fields");
     if (recLen < offset) throw corrupt("record length " + std::to_string(recLen) + " is shorter than its fields (" +
                                        std::to_string(offset) + ")");
@@ -519,11 +525,13 @@ std::string DbfTable::readRecord(uint32_t recno) {
     bool sequential = recno == im.lastRead + 1;
     im.streak = sequential ? im.streak + 1 : 0;
     im.lastRead = recno;
-    auto now = std::chrono::steady_clock::now();
-    if (sequential && im.cacheCount && recno >= im.cacheFirst && recno < im.cacheFirst + im.cacheCount &&
-        now - im.cacheTime < kReadAheadLife) {
-        return im.cache.substr(static_cast<size_t>(recno - im.cacheFirst) * rl, rl);
+    if (sequential && im.cacheCount && recno >= im.cacheFirst && recno < im.cacheFirst + im.cacheCount) {
+        // The clock is asked every few records only.
+        if ((recno - im.cacheFirst) % 16 != 0 || std::chrono::steady_clock::now() - im.cacheTime < kReadAheadLife)
+            return im.cache.substr(static_cast<size_t>(recno - im.cacheFirst) * rl, rl);
+        im.cacheCount = 0;
     }
+    auto now = std::chrono::steady_clock::now();
     uint64_t off = im.headerLen + uint64_t(recno - 1) * rl;
     if (sequential && im.streak >= 2) {
         uint32_t n = static_cast<uint32_t>(std::max<uint64_t>(1, kReadAhead / rl));

@@ -173,7 +173,7 @@ const char* kindName(Kind k) {
 
 struct Node {
     Kind kind = Kind::Null;
-    int width = 0;         // fixed text width, 0 when not fixed
+    int width = -1;        // fixed text width, -1 when not fixed
     bool constant = false; // depends on no record
     int height = 1;
     virtual ~Node() = default;
@@ -638,7 +638,7 @@ private:
         }
         n->height = h + 1;
         if (n->height > kMaxHeight) fail("expression is too long or nested too deeply");
-        if (n->width < 0 || static_cast<size_t>(n->width) > kMaxText)
+        if (n->width > static_cast<int>(kMaxText))
             throw Error(err::InvalidArgument, "Expression result is too long");
         n->constant = constant;
         if (!constant) return n;
@@ -650,7 +650,7 @@ private:
         return c;
     }
 
-    std::unique_ptr<OpNode> op(OpFn fn, Kind kind, std::vector<NodeP> kids, int width = 0) {
+    std::unique_ptr<OpNode> op(OpFn fn, Kind kind, std::vector<NodeP> kids, int width = -1) {
         auto n = std::make_unique<OpNode>();
         n->fn = fn;
         n->kind = kind;
@@ -733,7 +733,7 @@ private:
             NodeP r = parseMul();
             Kind a = l->kind, b = r->kind;
             if (a == Kind::Text && b == Kind::Text) {
-                int w = (l->width && r->width) ? l->width + r->width : 0;
+                int w = (l->width >= 0 && r->width >= 0) ? l->width + r->width : -1;
                 l = finish(op(plus ? opConcat : opConcatTrim, Kind::Text, two(std::move(l), std::move(r)), w));
             } else if (a == Kind::Number && b == Kind::Number) {
                 l = finish(op(plus ? opAdd : opSub, Kind::Number, two(std::move(l), std::move(r))));
@@ -782,19 +782,32 @@ private:
         return parsePower();
     }
 
+    // ^ and ** bind tighter than unary minus (-2^2 is -4) and group left to right (2^3^2 is 64);
+    // the exponent may carry a sign (2^-1).
     NodeP parsePower() {
         NodeP l = parsePrimary();
-        if (isOp("**") || isOp("^")) {
-            Nest guard(*this);
+        while (isOp("**") || isOp("^")) {
             take();
-            NodeP r = parseUnary();
+            NodeP r = parseSigned();
             if (l->kind != Kind::Number || r->kind != Kind::Number) typeError("Operator ^ needs numeric operands");
-            return finish(op(opPow, Kind::Number, two(std::move(l), std::move(r))));
+            l = finish(op(opPow, Kind::Number, two(std::move(l), std::move(r))));
         }
         return l;
     }
 
-    NodeP constant(Value v, int width = 0) {
+    NodeP parseSigned() {
+        if (isOp("-") || isOp("+")) {
+            Nest guard(*this);
+            bool minus = take().text == "-";
+            NodeP a = parseSigned();
+            if (a->kind != Kind::Number) typeError("Unary minus or plus needs a numeric operand");
+            if (!minus) return a;
+            return finish(op(opNeg, Kind::Number, one(std::move(a))));
+        }
+        return parsePrimary();
+    }
+
+    NodeP constant(Value v, int width = -1) {
         auto c = std::make_unique<ConstNode>();
         c->kind = v.kind;
         c->width = width;
@@ -912,7 +925,7 @@ private:
             if (v && *v > static_cast<long long>(kMaxText)) throw Error(err::InvalidArgument, fn + "(): length is too large");
             return v;
         };
-        int w0 = argc > 0 ? args[0]->width : 0;
+        int w0 = argc > 0 ? args[0]->width : -1;
 
         if (fn == "UPPER" || fn == "LOWER") {
             need(0, Kind::Text);
@@ -925,7 +938,7 @@ private:
                 need(1, Kind::Number);
                 auto len = constLen(1);
                 if (len && *len < 1) throw Error(err::InvalidArgument, "STR(): length must be at least 1");
-                width = len ? static_cast<int>(*len) : 0;
+                width = len ? static_cast<int>(*len) : -1;
             }
             if (argc > 2) need(2, Kind::Number);
             return finish(op(fnStr, Kind::Text, std::move(args), width));
@@ -935,7 +948,7 @@ private:
             need(1, Kind::Number);
             if (argc > 2) need(2, Kind::Text);
             auto len = constLen(1);
-            int width = len ? static_cast<int>(std::max<long long>(*len, 0)) : 0;
+            int width = len ? static_cast<int>(std::max<long long>(*len, 0)) : -1;
             auto n = op(fnPad, Kind::Text, std::move(args), width);
             n->op = fn[3];
             return finish(std::move(n));
@@ -947,7 +960,7 @@ private:
             int width = w0;
             if (k) {
                 int kk = static_cast<int>(std::max<long long>(*k, 0));
-                width = w0 ? std::min(kk, w0) : kk;
+                width = w0 >= 0 ? std::min(kk, w0) : kk;
             }
             return finish(op(fn == "LEFT" ? fnLeft : fnRight, Kind::Text, std::move(args), width));
         }
@@ -963,8 +976,8 @@ private:
                 if (len && *len < 0) throw Error(err::InvalidArgument, "SUBSTR(): length must not be negative");
             }
             // Never wider than what is left of the argument after START; LEN cuts it further.
-            long long width = 0;
-            if (w0) {
+            long long width = -1;
+            if (w0 >= 0) {
                 width = start ? std::max<long long>(0, w0 - *start + 1) : w0;
                 if (len) width = std::min(width, *len);
             } else if (len) {
@@ -992,8 +1005,8 @@ private:
             if (args[2]->kind != k)
                 throw Error(err::InvalidArgument, "Function argument value, type, or count is invalid: the branches of IIF() "
                                                   "must be of one type in an index expression");
-            int w = 0;
-            if (k == Kind::Text && args[1]->width && args[2]->width) w = std::max(args[1]->width, args[2]->width);
+            int w = -1;
+            if (args[1]->width >= 0 && args[2]->width >= 0) w = std::max(args[1]->width, args[2]->width);
             return finish(op(fnIif, k, std::move(args), w));
         }
         if (fn == "DELETED") return finish(op(fnDeleted, Kind::Logical, std::move(args)), true);
@@ -1007,7 +1020,7 @@ class CompiledExpr : public Expr {
 public:
     CompiledExpr(std::string text, NodeP root) : root_(std::move(root)) { text_ = std::move(text); }
     Kind kind() const override { return root_->kind; }
-    int width() const override { return root_->kind == Kind::Text ? root_->width : 0; }
+    int width() const override { return root_->kind == Kind::Text ? std::max(root_->width, 0) : 0; }
     Value eval(const RecordView& rec) const override { return root_->eval(rec); }
 
 private:

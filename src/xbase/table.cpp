@@ -140,6 +140,26 @@ std::optional<double> parseNumber(std::string_view s) {
             for (char c : ex) buf[n++] = c;
         }
     }
+    // Up to 15 digits without exponent: the integer of the digits over a power of ten is exact and
+    // correctly rounded, as from_chars would give.
+    static const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (digits <= 15 && (i >= e || (s[i] != 'e' && s[i] != 'E'))) {
+        int64_t mant = 0;
+        int frac = -1;
+        bool neg = false;
+        for (size_t k = 0; k < n; ++k) {
+            char c = buf[k];
+            if (c == '-') neg = true;
+            else if (c == '.') frac = 0;
+            else {
+                mant = mant * 10 + (c - '0');
+                if (frac >= 0) ++frac;
+            }
+        }
+        double v = static_cast<double>(mant);
+        if (frac > 0) v /= kPow10[frac];
+        return (neg && mant != 0) ? -v : v;
+    }
     double v = 0;
     auto r = std::from_chars(buf, buf + n, v);
     if (r.ec == std::errc::result_out_of_range) return std::nullopt;

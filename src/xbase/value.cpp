@@ -59,12 +59,11 @@ int32_t parseDtos(std::string_view s) {
     int m = v[4] * 10 + v[5];
     int d = v[6] * 10 + v[7];
     if (y == 0 && m == 0 && d == 0) return 0;  // "00000000": written by some engines for the empty date
-    if (y < 1 || m < 1 || m > 12 || d < 1 || d > 31) return -1;
-    int32_t j = julianDay(y, m, d);
-    int yy, mm, dd;
-    civilDate(j, yy, mm, dd);
-    if (yy != y || mm != m || dd != d) return -1;
-    return j;
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || m < 1 || m > 12 || d < 1) return -1;
+    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) return -1;
+    return julianDay(y, m, d);
 }
 
 bool Value::operator==(const Value& o) const {

@@ -68,7 +68,9 @@ TEST(DbfWrite, WrittenTablesReadBackThroughIndependentReaders) {
         EXPECT_EQ(t->get(1, F("NAME")), Value::str("Café Ô" + std::string(14, ' ')));
         EXPECT_EQ(t->get(1, F("QTY")), Value::number(99999999999.0));
         EXPECT_EQ(t->get(1, F("PRICE")), Value::number(2.68));
-        if (k.memo) EXPECT_EQ(t->get(1, F("NOTE")), Value::str(kMemo));
+        if (k.memo) {
+            EXPECT_EQ(t->get(1, F("NOTE")), Value::str(kMemo));
+        }
         EXPECT_EQ(t->get(3, F("PRICE")), Value::number(-0.13));  // half away from zero
         EXPECT_TRUE(t->get(2, F("QTY")).isNull());
         EXPECT_TRUE(t->get(2, F("OK")).isNull());
@@ -120,9 +122,13 @@ TEST(DbfWrite, ReplaceKeepsEveryOtherByteAndMemoBlocksMoveOnlyWhenTheyMust) {
         uint32_t old = pointer(s.recno);
         std::string other = t->get(s.recno == 1 ? 2 : 1, note).text;
         t->put(s.recno, {{note, Value::str(s.text)}});
-        if (s.text.empty()) EXPECT_EQ(pointer(s.recno), 0u);
-        else if (s.samePlace) EXPECT_EQ(pointer(s.recno), old);
-        else EXPECT_GT(pointer(s.recno), std::max(p1, p2));
+        if (s.text.empty()) {
+            EXPECT_EQ(pointer(s.recno), 0u);
+        } else if (s.samePlace) {
+            EXPECT_EQ(pointer(s.recno), old);
+        } else {
+            EXPECT_GT(pointer(s.recno), std::max(p1, p2));
+        }
         EXPECT_EQ(t->get(s.recno, note).text, s.text);
         EXPECT_EQ(t->get(s.recno == 1 ? 2 : 1, note).text, other);  // never overwritten
     }
@@ -171,7 +177,9 @@ TEST(DbfWrite, RefusedValuesWriteNothing) {
             ADD_FAILURE() << "not refused";
         } catch (const Error& e) {
             EXPECT_EQ(e.number(), c.error) << e.what();
-            if (c.error == err::CharNotInCodePage) EXPECT_NE(std::string(e.what()).find("Ł"), std::string::npos);
+            if (c.error == err::CharNotInCodePage) {
+                EXPECT_NE(std::string(e.what()).find("Ł"), std::string::npos) << e.what();
+            }
         }
         try {
             t->append(changes);
@@ -193,7 +201,7 @@ TEST(DbfWrite, CodePageOfTheTableDecidesWhatCanBeStored) {
     auto t = DbfTable::create(file, {{"NAME", 'C', 10, 0}, {"NOTE", 'M', 4, 0}}, opt);
     t->append({{0, Value::str("Łódź")}, {1, Value::str("Żółw ĘĄ")}});
     EXPECT_EQ(t->get(1, 0).text, "Łódź      ");
-    EXPECT_EQ(std::string(RecordImage(*t, 1, t->readRecord(1)).raw(0)).substr(0, 4), "\x9D\xA2\xAB\x9F");
+    EXPECT_EQ(std::string(RecordImage(*t, 1, t->readRecord(1)).raw(0)).substr(0, 4), "\x9D\xA2" "d\xAB");
     std::string head = readBytes(file);
     EXPECT_EQ(static_cast<uint8_t>(head[29]), 0x64);
     EXPECT_EQ(compareWithReaders({file}), "");

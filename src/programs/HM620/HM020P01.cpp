@@ -1,5 +1,9 @@
 #include "programs/HM620/HM020P01.h"
 
+#include <QDialog>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -31,7 +35,64 @@ void fillList(rt::Session& s, const char* name, const std::vector<std::pair<std:
     }
 }
 
+// A keyed search that compares as far as the search text reaches and stops at the nearest following
+// key, whatever the settings of the moment; the settings are restored afterwards.
+class PrefixNearSearch {
+public:
+    explicit PrefixNearSearch(xb::Settings& s) : s_(s), exact_(s.exact), near_(s.near) {
+        s_.exact = false;
+        s_.near = true;
+    }
+    ~PrefixNearSearch() {
+        s_.exact = exact_;
+        s_.near = near_;
+    }
+    PrefixNearSearch(const PrefixNearSearch&) = delete;
+    PrefixNearSearch& operator=(const PrefixNearSearch&) = delete;
+
+private:
+    xb::Settings& s_;
+    bool exact_, near_;
+};
+
+bool beginsNoCase(const std::string& stored, const std::string& text) {
+    return xb::textEqualsPrefix(xb::upperText(stored), xb::upperText(text));
+}
+
+// Positions AREA (order TAG, keys the upper-case name) on the first key at or after TEXT.
+void seekName(rt::Session& s, xb::WorkArea& area, const char* tag, const std::string& text) {
+    PrefixNearSearch ps(s.data.settings);
+    area.setOrder(tag);
+    if (text.empty())
+        area.goTop();
+    else
+        area.seek(xb::Value::str(xb::upperText(text)));
+}
+
 }  // namespace
+
+uint32_t findFamilyNamed(rt::Session& s, const std::string& name) {
+    const std::string wanted = xb::rtrim(name);
+    if (wanted.empty()) return 0;
+    xb::WorkArea& f = s.data.area("families");
+    seekName(s, f, "family", wanted);
+    // Keys that begin with the name: the whole name is among them when any family has it.
+    for (; !f.eof() && beginsNoCase(f.str("family"), wanted); f.skip(1))
+        if (xb::textEqualsNoCase(f.str("family"), wanted)) return f.recno();
+    return 0;
+}
+
+uint32_t findFamilyBeginning(rt::Session& s, const std::string& text) {
+    xb::WorkArea& f = s.data.area("families");
+    seekName(s, f, "family", text);
+    return !f.eof() && beginsNoCase(f.str("family"), text) ? f.recno() : 0;
+}
+
+uint32_t findGenusBeginning(rt::Session& s, const std::string& text) {
+    xb::WorkArea& g = s.data.area("gendata");
+    seekName(s, g, "genus", text);
+    return !g.eof() && beginsNoCase(g.str("genus"), text) ? g.recno() : 0;
+}
 
 void setpubvars(rt::Session& s) {
     s.vars.declare("callcode");
@@ -75,6 +136,64 @@ void fillgens(rt::Session& s) {
     }
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     fillList(s, "gens", rows);
+}
+
+}  // namespace HM020P01
+
+// ---------------------------------------------------------------------------------------------
+// The genus browse
+
+namespace HM020P01 {
+
+void viewer(rt::Session& s, QWidget* parent) {
+    xb::WorkArea& g = s.data.area("gendata");
+    s.data.select("gendata");
+    const bool atEnd = g.eof();
+    const uint32_t start = g.recno();
+
+    // The rows in the table's current order.
+    std::vector<std::pair<std::string, uint32_t>> rows;
+    g.scan([&](xb::WorkArea& w) {
+        rows.emplace_back(xb::rtrim(w.str("genus")), w.recno());
+        return true;
+    });
+
+    QDialog dlg(parent);
+    dlg.setObjectName("HM020P01viewer");
+    dlg.setWindowTitle("Gendata");
+    auto* grid = new QTableWidget(static_cast<int>(rows.size()), 1, &dlg);
+    grid->setObjectName("browse");
+    grid->setHorizontalHeaderLabels({"Genus"});
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    int current = -1;
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        auto* item = new QTableWidgetItem(QString::fromStdString(rows[static_cast<size_t>(r)].first));
+        item->setData(Qt::UserRole, rows[static_cast<size_t>(r)].second);
+        grid->setItem(r, 0, item);
+        if (!atEnd && rows[static_cast<size_t>(r)].second == start) current = r;
+    }
+    if (current >= 0) {
+        grid->setCurrentCell(current, 0);
+        grid->scrollToItem(grid->item(current, 0), QAbstractItemView::PositionAtTop);
+    }
+    auto* layout = new QVBoxLayout(&dlg);
+    layout->addWidget(grid);
+    dlg.resize(320, 420);
+    dlg.exec();
+
+    // The record on which the user left the browse becomes current; the end of the table when the
+    // browse opened there and no row was chosen.
+    const int chosen = grid->currentRow();
+    if (chosen >= 0 && grid->currentItem() && grid->currentItem()->isSelected())
+        g.go(grid->item(chosen, 0)->data(Qt::UserRole).toUInt());
+    else if (atEnd)
+        g.goBottom(), g.skip(1);
+    else
+        g.go(start);
 }
 
 }  // namespace HM020P01

@@ -7,6 +7,7 @@
 //   family, familycd, acceptchg false, info, datamode, genus, and the pick lists BM and gens (rows of
 //   two: display text, record number; a single "None" row keyed by initno when empty).
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace rt {
@@ -31,6 +32,16 @@ void fillBM(rt::Session& s);
 // gens: the genera whose familycd equals the program variable familycd, sorted by name in plain
 // character order (capitals first): the name as stored and the record number in gendata.
 void fillgens(rt::Session& s);
+
+// Whole-name lookup of a family ignoring case (trailing blanks do not count; a shorter name never
+// matches a longer one): the record number, 0 when no family has the name. Leaves families on the
+// record found (or where the search ended) in order family.
+uint32_t findFamilyNamed(rt::Session& s, const std::string& name);
+// The first family (tag family) whose name begins with TEXT ignoring case: its record number, 0 when
+// none does. An empty text matches the first family.
+uint32_t findFamilyBeginning(rt::Session& s, const std::string& text);
+// The same for genera on the tag genus of gendata.
+uint32_t findGenusBeginning(rt::Session& s, const std::string& text);
 
 // The read-only browse of the genus names of gendata in its current order from its current record;
 // returns when the user closes it, leaving the record on which the user left it current.

@@ -1,0 +1,258 @@
+// The host application.
+#include "host/host.h"
+
+#include <cstdio>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "common/errors.h"
+#include "common/formlist.h"
+#include "common/guard.h"
+#include "common/hostcontract.h"
+#include "common/layout.h"
+#include "common/menu.h"
+#include "common/systables.h"
+#include "common/tables.h"
+#include "common/text.h"
+#include "host/logdialogs.h"
+#include "ui/dialogs.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+MainForm::MainForm(rt::Session& s) : s_(s) {
+    setObjectName("MAINFORM");
+    setWindowTitle("Plant Suite");
+    statusBar();  // the Edit bars show their texts here
+    resize(900, 600);
+}
+
+void MainForm::closeEvent(QCloseEvent* e) {
+    if (!s_.shutdownHook) {
+        // No hook: closing the main window ends the application.
+        e->accept();
+        if (s_.quit) s_.quit();
+        return;
+    }
+    // The hook decides: it quits the application, or the close request is ignored.
+    e->ignore();
+    auto hook = s_.shutdownHook;
+    rt::guard(s_, "MAINFORM.QueryUnload", [&] { hook(); });
+}
+
+Host::Host(Options opt, fs::path executableFolder) : opt_(std::move(opt)), exeFolder_(std::move(executableFolder)) {}
+
+Host::~Host() {
+    s_.shutdownHook = nullptr;
+    s_.data.closeAll();
+}
+
+void Host::loadSettings() {
+    Settings& st = settings_;
+    st.dataFolder = opt_.dataFolder;
+    if (st.dataFolder.empty())
+        st.dataFolder =
+            fs::path(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString()) / "plantsuite";
+    st.dataFolder = fs::absolute(st.dataFolder);
+    st.systemFolder = st.dataFolder / "system";
+    st.plantFolder = st.dataFolder / "plants";
+    st.programsFolder = (exeFolder_ / ".." / "lib").lexically_normal();
+
+    const QString file = QString::fromStdString((st.dataFolder / "plantsuite.ini").string());
+    const bool fresh = !fs::exists(st.dataFolder / "plantsuite.ini");
+    QSettings ini(file, QSettings::IniFormat);
+    ini.beginGroup("host");
+    if (fresh) {
+        ini.setValue("user", st.user);
+        ini.setValue("edition", QString::fromStdString(st.edition));
+        ini.setValue("otherLanguage", st.altlang);
+        ini.setValue("programsFolder", QString());
+        ini.setValue("supportAddress", QString::fromStdString(st.supportAddress));
+        ini.setValue("userGuideAddress", QString::fromStdString(st.userGuideAddress));
+        ini.setValue("dateFormat", QString::fromStdString(st.dateFormat));
+        ini.setValue("restoreLayouts", st.useResize);
+        ini.setValue("colourScheme", st.colours);
+        ini.setValue("firstUseNotices", st.nagger);
+        ini.setValue("traceScreens", st.traceForms);
+        ini.setValue("showFlag", st.showFlag);
+    }
+    st.user = ini.value("user", st.user).toInt();
+    st.edition = ini.value("edition", QString::fromStdString(st.edition)).toString().toStdString();
+    st.altlang = ini.value("otherLanguage", st.altlang).toBool();
+    const QString progs = ini.value("programsFolder").toString();
+    if (!progs.isEmpty()) st.programsFolder = progs.toStdString();
+    st.supportAddress = ini.value("supportAddress", QString::fromStdString(st.supportAddress)).toString().toStdString();
+    st.userGuideAddress =
+        ini.value("userGuideAddress", QString::fromStdString(st.userGuideAddress)).toString().toStdString();
+    st.dateFormat = ini.value("dateFormat", QString::fromStdString(st.dateFormat)).toString().toStdString();
+    st.useResize = ini.value("restoreLayouts", st.useResize).toBool();
+    st.colours = ini.value("colourScheme", st.colours).toBool();
+    st.nagger = ini.value("firstUseNotices", st.nagger).toBool();
+    st.traceForms = ini.value("traceScreens", st.traceForms).toBool();
+    st.showFlag = ini.value("showFlag", st.showFlag).toBool();
+    ini.endGroup();
+
+    if (opt_.user) st.user = *opt_.user;
+    if (opt_.edition) st.edition = *opt_.edition;
+    if (opt_.altlang) st.altlang = *opt_.altlang;
+    if (!opt_.programsFolder.empty()) st.programsFolder = fs::absolute(opt_.programsFolder);
+}
+
+void Host::setHostVariables() {
+    rt::declareHostVariables(s_);
+    auto& v = s_.vars;
+    const Settings& st = settings_;
+    v.setText("fipath", st.plantFolder.string() + "/");
+    v.setText("progspath", st.programsFolder.string() + "/");
+    v.setText("datefmt", st.dateFormat);
+    v.setNumber("puusercd", st.user);
+    v.setText("tavracode", st.edition);
+    v.setLogical("PA_altlang", st.altlang);
+    v.setLogical("useResize", st.useResize);
+    v.setLogical("pudocolors", st.colours);
+    v.setLogical("punagger", st.nagger);
+    v.setLogical("putraceformlogs", st.traceForms);
+    v.setLogical("puShowflag", st.showFlag);
+    v.setLogical("pudoshutcode", true);
+    v.setLogical("pucanusefiles", true);
+    v.setText("stpath", st.systemFolder.string() + "/");
+    s_.data.settings.dateFormat = st.dateFormat;
+    s_.supportAddress = st.supportAddress;
+
+    // The other language and its flags.
+    {
+        rt::UseTable language(s_, "language");
+        language->setOrder("");
+        language->goTop();
+        if (!language->eof()) {
+            v.setNumber("altlangno", language->num("ALTLANGNO"));
+            v.setText("olangname", xb::alltrim(language->str("OLANGNAME")));
+            v.setNumber("eflag", language->num("EFLAG"));
+            v.setNumber("oflag", language->num("OFLAG"));
+        }
+    }
+    // The user's guide choice.
+    {
+        rt::UseTable pref(s_, "userpref");
+        pref->setOrder("USERCD");
+        if (pref->seek(xb::Value::number(st.user))) {
+            std::string g = xb::alltrim(pref->str("USERGUID"));
+            if (!g.empty()) v.setText("puUserGuid", g);
+        }
+    }
+    {
+        rt::UseTable paths(s_, "syspaths");
+        paths->setOrder("");
+        paths->goTop();
+        if (!paths->eof()) v.setText("ugLocPath", xb::alltrim(paths->str("UGLOCPATH")));
+    }
+}
+
+void Host::restoreMenuSize() {
+    rt::UseTable t(s_, "formposn");
+    t->setOrder("UCDXFNM");
+    if (!t->seek(xb::Value::str(rt::strN(settings_.user, 10) + rt::fixWidth("MENUSIZE", 8)))) return;
+    int w = static_cast<int>(t->num("W")), h = static_cast<int>(t->num("H"));
+    if (w > 100 && h > 100) main_->resize(w, h);
+    main_->move(static_cast<int>(t->num("L")), static_cast<int>(t->num("T")));
+    K6COMMON::keepReachable(main_.get());
+}
+
+bool Host::start() {
+    loadSettings();
+    std::error_code ec;
+    fs::create_directories(settings_.plantFolder, ec);
+    if (ec) {
+        std::fprintf(stderr, "plantsuite: cannot make the data folder %s: %s\n", settings_.plantFolder.c_str(),
+                     ec.message().c_str());
+        return false;
+    }
+    try {
+        rt::SeedOptions seed;
+        seed.userGuideAddress = settings_.userGuideAddress;
+        rt::makeDefaultFolder(settings_.systemFolder, seed);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "plantsuite: cannot make the default folder %s: %s\n", settings_.systemFolder.c_str(),
+                     e.what());
+        return false;
+    }
+    // The start-up folder and the default folder are one.
+    fs::current_path(settings_.systemFolder, ec);
+    s_.defaultFolder = settings_.systemFolder;
+    s_.installFolder = exeFolder_;
+    if (opt_.logDialogs)
+        s_.setDialogs(std::make_unique<LogDialogs>());
+    else
+        s_.setDialogs(std::make_unique<ui::QtDialogs>());
+    s_.quit = [] { QApplication::quit(); };
+
+    bool ok = rt::guard(s_, "plantsuite.Start", [&] {
+        setHostVariables();
+        main_ = std::make_unique<MainForm>(s_);
+        s_.setMainForm(main_.get());
+        K6COMMON::addtoformlist(s_, main_.get(), K6COMMON::mainFormName(s_));
+        restoreMenuSize();
+        HMPROCS::DoOtherMenu(s_);
+        s_.shutdownHook = [this] { HMPROCS::MYshutdown(s_); };
+    });
+    if (!ok || !main_) return false;
+    main_->show();
+    return true;
+}
+
+void Host::dumpMenu() const {
+    for (QAction* pad : main_->menuBar()->actions()) {
+        QMenu* pop = pad->menu();
+        std::printf("PAD %s %s\n", pad->objectName().toStdString().c_str(),
+                    pad->text().remove('&').toStdString().c_str());
+        if (!pop) continue;
+        for (QAction* bar : pop->actions()) {
+            QVariant no = bar->property("barno");
+            std::string n = no.isValid() ? std::to_string(no.toInt()) : "-";
+            std::printf("  %s %s\n", n.c_str(), bar->isSeparator() ? "---" : bar->text().remove('&').toStdString().c_str());
+        }
+    }
+    std::fflush(stdout);
+}
+
+bool Host::chooseBars() {
+    for (const std::string& prompt : opt_.choose) {
+        if (s_.ended) return true;
+        QAction* found = nullptr;
+        for (QAction* pad : main_->menuBar()->actions()) {
+            if (!pad->menu()) continue;
+            for (QAction* bar : pad->menu()->actions())
+                if (!bar->isSeparator() && bar->text().remove('&').toStdString() == prompt) found = bar;
+        }
+        if (!found) {
+            std::fprintf(stderr, "plantsuite: no menu bar \"%s\"\n", prompt.c_str());
+            return false;
+        }
+        std::printf("CHOOSE %s\n", prompt.c_str());
+        std::fflush(stdout);
+        found->trigger();
+    }
+    return true;
+}
+
+int Host::run() {
+    if (opt_.dumpMenu) dumpMenu();
+    if (!opt_.choose.empty()) {
+        QTimer::singleShot(0, main_.get(), [this] {
+            if (!chooseBars()) QApplication::exit(2);
+        });
+    }
+    return QApplication::exec();
+}
+
+}  // namespace host

@@ -1,0 +1,85 @@
+// The host application: its settings (a settings file of its own in the data folder, overridden by
+// command-line options), the first-run creation of the data folder, the host variables, the main
+// form MAINFORM with the menu bar from nodefile, the shutdown hook and the event loop.
+//
+// Data folder (default: the desktop's per-user data folder, ~/.local/share/plantsuite):
+//   plantsuite.ini   the host's settings
+//   system/          the default folder of system tables (also the current folder while running)
+//   plants/          the plant database folder (fipath)
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+
+#include "common/session.h"
+
+namespace host {
+
+struct Options {
+    std::filesystem::path dataFolder;     // --data
+    std::optional<int> user;              // --user
+    std::optional<std::string> edition;   // --edition M|P|T
+    std::optional<bool> altlang;          // --altlang on|off
+    std::filesystem::path programsFolder; // --programs
+    std::vector<std::string> choose;      // --choose PROMPT (bars chosen in order once running)
+    bool dumpMenu = false;                // --dump-menu
+    bool logDialogs = false;              // --log-dialogs: dialogs print to stdout and take their default
+};
+
+// The settings after the settings file and the options are applied.
+struct Settings {
+    std::filesystem::path dataFolder, systemFolder, plantFolder, programsFolder;
+    int user = 1;
+    std::string edition = "M";
+    bool altlang = false;
+    std::string supportAddress = "https://plantsuite.example.org/support";
+    std::string userGuideAddress = "https://plantsuite.example.org/userguide/";
+    std::string dateFormat = "DMY";
+    bool useResize = true, colours = false, nagger = true, traceForms = false, showFlag = true;
+};
+
+// The main form: its close request goes to the shutdown hook, which decides whether the
+// application quits.
+class MainForm : public QMainWindow {
+public:
+    explicit MainForm(rt::Session& s);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    rt::Session& s_;
+};
+
+class Host {
+public:
+    Host(Options opt, std::filesystem::path executableFolder);
+    ~Host();
+    // Prepares the running application; false (with a message on stderr) when the data folder
+    // cannot be made.
+    bool start();
+    // Runs the event loop; its exit code.
+    int run();
+
+    rt::Session& session() { return s_; }
+    const Settings& settings() const { return settings_; }
+
+private:
+    void loadSettings();
+    void setHostVariables();
+    void restoreMenuSize();
+    void dumpMenu() const;
+    bool chooseBars();
+
+    Options opt_;
+    std::filesystem::path exeFolder_;
+    Settings settings_;
+    rt::Session s_;
+    std::unique_ptr<MainForm> main_;
+};
+
+}  // namespace host

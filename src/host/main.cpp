@@ -1,0 +1,63 @@
+// plantsuite: the host application of the plant suite.
+#include <cstdio>
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include "host/host.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("plantsuite");
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QCommandLineParser p;
+    p.setApplicationDescription("The plant suite: the host of the programs HM620, HM611, HM618 and HM641.");
+    p.addHelpOption();
+    QCommandLineOption data("data", "The data folder (default: the user's data folder).", "folder");
+    QCommandLineOption user("user", "The user code.", "number");
+    QCommandLineOption edition("edition", "The edition: M, P or T.", "code");
+    QCommandLineOption altlang("altlang", "The other language: on or off.", "on|off");
+    QCommandLineOption programs("programs", "The folder of the program modules.", "folder");
+    QCommandLineOption choose("choose", "Choose the menu bar PROMPT once running (repeatable).", "prompt");
+    QCommandLineOption dump("dump-menu", "Print the menu bar when it is built.");
+    QCommandLineOption log("log-dialogs", "Print every dialog and take its default answer.");
+    p.addOptions({data, user, edition, altlang, programs, choose, dump, log});
+    p.process(app);
+
+    host::Options opt;
+    if (p.isSet(data)) opt.dataFolder = p.value(data).toStdString();
+    if (p.isSet(user)) {
+        bool ok = false;
+        int u = p.value(user).toInt(&ok);
+        if (!ok) {
+            std::fprintf(stderr, "plantsuite: --user needs a number\n");
+            return 2;
+        }
+        opt.user = u;
+    }
+    if (p.isSet(edition)) {
+        QString e = p.value(edition).toUpper();
+        if (e != "M" && e != "P" && e != "T") {
+            std::fprintf(stderr, "plantsuite: --edition is M, P or T\n");
+            return 2;
+        }
+        opt.edition = e.toStdString();
+    }
+    if (p.isSet(altlang)) {
+        QString a = p.value(altlang).toLower();
+        if (a != "on" && a != "off") {
+            std::fprintf(stderr, "plantsuite: --altlang is on or off\n");
+            return 2;
+        }
+        opt.altlang = a == "on";
+    }
+    if (p.isSet(programs)) opt.programsFolder = p.value(programs).toStdString();
+    for (const QString& c : p.values(choose)) opt.choose.push_back(c.toStdString());
+    opt.dumpMenu = p.isSet(dump);
+    opt.logDialogs = p.isSet(log);
+
+    host::Host h(opt, QCoreApplication::applicationDirPath().toStdString());
+    if (!h.start()) return 1;
+    return h.run();
+}

@@ -1,0 +1,197 @@
+#include "programs/HM620/HM620S02.h"
+
+#include "ui_HM620S02.h"
+
+#include <QUrl>
+#include <vector>
+
+#include "common/links.h"
+#include "notes/HM100S09.h"
+#include "plantdata/families.h"
+#include "programs/HM620/HM020P01.h"
+#include "xbase/error.h"
+#include "xbase/workarea.h"
+
+namespace hm620 {
+
+namespace {
+bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+}  // namespace
+
+HM620S02::HM620S02(rt::Session& s, bool adding, QWidget* parent)
+    : ui::Screen(s, "HM620S02", parent), adding_(adding) {
+    options().gestures = ui::Gestures::Carry;
+    // The notes editor's gestures are looked at after it; the tutorial's are not.
+    options().afterChild = ui::AfterChild::Stay;
+}
+
+HM620S02::~HM620S02() = default;
+
+void HM620S02::buildControls() {
+    form_ = std::make_unique<Ui::HM620S02>();
+    form_->setupUi(this);
+}
+
+void HM620S02::setup() {
+    rt::Session& s = session();
+    recnum_ = static_cast<uint32_t>(s.vars.numberOr("initno", HM020P01::kInitno));
+    ofamily_.clear();
+    ofamilycd_.clear();
+    form_->FAMnotes->setOpenLinks(false);
+    if (adding_) {
+        form_->modemsg->setText("Adding a new FAMILY profile");
+        form_->family->clear();
+        form_->CHANGE->hide();
+        form_->DELETE->hide();
+        form_->FAMnotes->hide();
+        form_->EdFamilyNote->hide();
+    } else {
+        xb::WorkArea& f = s.data.area("families");
+        const std::string name = f.str("family");
+        form_->modemsg->setText("Changing a Family Profile");
+        form_->family->setText(QString::fromStdString(xb::rtrim(name)));
+        showNotes(f.str("famnotes"));
+        s.vars.setText("family", name);
+        recnum_ = f.recno();
+        ofamily_ = name;
+        ofamilycd_ = plantdata::familyCode(f);
+        form_->ADD->hide();
+    }
+    on(form_->ADD, &QAbstractButton::clicked, "ADD.Click", [this] { add(); });
+    on(form_->CHANGE, &QAbstractButton::clicked, "CHANGE.Click", [this] { saveChanges(); });
+    on(form_->DELETE, &QAbstractButton::clicked, "DELETE.Click", [this] { deleteFamily(); });
+    on(form_->EdFamilyNote, &QAbstractButton::clicked, "EdFamilyNote.Click", [this] { editNotes(); });
+    connect(form_->FAMnotes, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        guarded("FAMnotes.LinkClick", [&] { rt::hypug(session(), url.toString().toStdString()); });
+    });
+}
+
+void HM620S02::showNotes(const std::string& notes) {
+    form_->FAMnotes->setHtml(QString::fromStdString(rt::linkedHtml(notes)));
+}
+
+void HM620S02::showChanging() {
+    form_->ADD->hide();
+    form_->CHANGE->show();
+    form_->DELETE->show();
+    form_->FAMnotes->show();
+    form_->EdFamilyNote->show();
+    session().vars.setLogical("adding", false);
+    form_->modemsg->setText("Changing a Family Profile");
+}
+
+void HM620S02::warn(const char* text, const char* title) {
+    session().dialogs().message({text, title, rt::Icon::Exclamation, rt::Buttons::Ok, 1, 0});
+}
+
+bool HM620S02::takeName(std::string& name) {
+    name = form_->family->text().toStdString();
+    session().vars.setText("family", name);
+    if (!blank(name)) return true;
+    warn("Family cannot be blank", "Warning");
+    form_->family->setFocus();
+    return false;
+}
+
+void HM620S02::add() {
+    rt::Session& s = session();
+    std::string name;
+    if (!takeName(name)) return;
+    xb::ExactOn exact(s.data.settings);
+    if (HM020P01::findFamilyNamed(s, name) != 0) {
+        warn("This Family already exists", "Warning:- Cannot Add");
+        return;
+    }
+    plantdata::NewFamily nf;
+    try {
+        nf = plantdata::addFamily(s, s.data.area("families"), name, plantdata::newFamilyLetter(s));
+    } catch (const xb::Error& e) {
+        if (e.number() != xb::err::NumericOverflow) throw;
+        warn("No more Family numbers are available\n\n999 is the highest Family number", "Warning:- Cannot Add");
+        return;
+    }
+    recnum_ = nf.recno;
+    ofamily_ = name;
+    ofamilycd_ = nf.code;
+    showNotes({});
+    showChanging();
+}
+
+void HM620S02::saveChanges() {
+    rt::Session& s = session();
+    std::string name;
+    if (!takeName(name)) return;
+    xb::ExactOn exact(s.data.settings);
+    if (!xb::textEqualsNoCase(name, ofamily_) && HM020P01::findFamilyNamed(s, name) != 0) {
+        warn("This Family already exists", "Warning");
+        return;
+    }
+    xb::WorkArea& f = s.data.area("families");
+    f.go(recnum_);
+    f.replace("family", xb::Value::str(name));
+    close();
+}
+
+void HM620S02::deleteFamily() {
+    rt::Session& s = session();
+    xb::ExactOn exact(s.data.settings);
+    if (!xb::textEqualsNoCase(form_->family->text().toStdString(), ofamily_)) {
+        warn("Do NOT change a profile before attempting to delete a record\n\n"
+             "You cannot be sure what you are going to delete\n\n"
+             "If you wish to delete this record, Press Escape button and try again",
+             "Warning");
+        return;
+    }
+    // The genera of the family, collected before any of them is changed.
+    std::vector<uint32_t> genera;
+    xb::WorkArea& g = s.data.area("gendata");
+    g.setOrder("familycd");
+    g.seek(xb::Value::str(ofamilycd_));
+    for (; !g.eof() && xb::textEqualsWhole(g.str("familycd"), ofamilycd_); g.skip(1)) genera.push_back(g.recno());
+
+    const rt::MessageSpec question{"", "Warning", rt::Icon::Question, rt::Buttons::YesNo, 2, 0};
+    rt::MessageSpec ask = question;
+    if (!genera.empty()) {
+        ask.text = "There are " + std::to_string(genera.size()) +
+                   " Genera using this Family description\n\n"
+                   "If you delete this record, these Genera will lose their Family definition\n\n"
+                   "Consider giving the Genera a correct Family name\n\n"
+                   "Are you sure you wish to delete this record ?";
+    } else {
+        ask.text = "Are you sure you wish to delete this record ?";
+    }
+    if (s.dialogs().message(ask) != rt::Answer::Yes) return;
+    for (uint32_t r : genera) {
+        g.go(r);
+        g.replace("familycd", xb::Value::str(""));
+    }
+    xb::WorkArea& f = s.data.area("families");
+    f.go(recnum_);
+    f.deleteRecord();
+    close();
+}
+
+void HM620S02::editNotes() {
+    rt::Session& s = session();
+    xb::WorkArea& f = s.data.area("families");
+    f.go(recnum_);
+    // The editor's heading names the family whose notes it edits, not a name typed and refused.
+    s.vars.setText("family", f.str("family"));
+    s.vars.setText("info", f.str("famnotes"));
+    s.vars.setText("datamode", "Family Notes");
+    s.vars.setLogical("acceptchg", false);
+    auto* editor = new notes::HM100S09(s, "Family", this);
+    editor->setStorableCheck(notes::HM100S09::codePageCheck(f.table().codePage()));
+    const bool stayed = openChild(editor, [this] {
+        rt::Session& s = session();
+        if (!s.vars.logicalOr("acceptchg", false)) return;
+        xb::WorkArea& f = s.data.area("families");
+        f.go(recnum_);
+        f.replace("famnotes", xb::Value::str(s.vars.textOr("info", "")));
+        showNotes(f.str("famnotes"));
+    });
+    if (!stayed) return;
+    if (s.vars.logicalOr("getoutprog", false) || s.vars.logicalOr("goscreen1", false)) close();
+}
+
+}  // namespace hm620

@@ -1,0 +1,56 @@
+// HM620S03 "Genera in a Family": the genera of the family that the family list made current, the
+// notes of the family and of a genus, and the ways to attach genera (HM620S04 to pick a genus,
+// HM620S05 to correct the family of a listed one).
+//
+// The family's record number is taken when the screen opens (orecno): the family notes go back to
+// that record whatever the other screens did to the current record of families meanwhile.
+#pragma once
+#include <cstdint>
+
+#include "ui/template.h"
+
+#include <memory>
+
+namespace Ui {
+class HM620S03;
+}
+
+namespace hm620 {
+
+class HM620S03 : public ui::Screen {
+    Q_OBJECT
+public:
+    explicit HM620S03(rt::Session& s, QWidget* parent = nullptr);
+    ~HM620S03() override;
+
+    // Rebuilds gens and refreshes the list, row 1 selected.
+    void fillgens();
+    int selectedRow() const;
+    void selectRow(int row);
+
+    void familyNotes();
+    void genusNotes();
+    void addGenus();
+    void makeCorrection();
+
+    uint32_t orecno() const { return orecno_; }
+
+protected:
+    void buildControls() override;
+    void setup() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // The gendata record of the selected row; 0 with the message when none or the "None" row.
+    uint32_t selectedGenus(const char* noneSelected, const char* noneTitle, const char* noneRow,
+                           const char* noneRowTitle);
+    void hint(const char* text, const char* title);
+    // Opens a child with family and familycd kept and put back afterwards, then fills the list.
+    void openKeepingFamily(ui::Screen* child);
+
+    std::unique_ptr<Ui::HM620S03> form_;
+    uint32_t orecno_ = 0;
+    QPoint dragStart_;
+};
+
+}  // namespace hm620

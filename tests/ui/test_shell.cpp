@@ -1,0 +1,221 @@
+// The program shell over the test program HM990: the entry, the list screen's load, init and unload
+// steps, tutorial priming, and the close-button gestures down a chain of nested modal screens.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTimer>
+
+#include "common/program.h"
+#include "hm990.h"
+#include "ui/picture.h"
+#include "uitest_support.h"
+
+extern "C" int plantsuite_program(rt::Session& s);
+
+namespace {
+
+using namespace uitest;
+
+struct ShellTest : ::testing::Test {
+    Env env;
+    Driver driver;
+    void SetUp() override {
+        rt::createSystemTable(env.dataDir.path(), "formlist");  // any table will do as a data table
+        xb::DbfTable::create(env.dataDir.path() / "items.dbf", {{"name", 'C', 20}});
+        appendRow(env.dataDir.path(), "items", {{"NAME", S("Spade")}});
+        appendRow(env.dataDir.path(), "items", {{"NAME", S("Rake")}});
+    }
+    void registerProgram(double okversion) {
+        appendRow(env.sysDir.path(), "proglog", {{"PROGNAME", S("HM990")}, {"OKVERSION", N(okversion)}});
+    }
+};
+
+TEST_F(ShellTest, MissingRegisterRowWarnsWithPlainCaptionAndTheProgramStillRuns) {
+    env.s.vars.setNumber("initno", 12);
+    env.s.vars.setText("initchar", "y");
+    env.s.vars.setLogical("tutison", false);
+    std::string progname, caption;
+    std::vector<std::string> openDuring;
+    int rows = 0;
+    driver.onShown("HM990S01", [&](ui::Screen* sc, int) {
+        progname = env.s.vars.text("progname");
+        caption = sc->windowTitle().toStdString();
+        openDuring = env.s.data.aliases();
+        rows = static_cast<hm990::HM990S01*>(sc)->list->count();
+        EXPECT_EQ(env.s.vars.text("hm990var"), "made by the load step");
+        EXPECT_TRUE(sc->formlogged());
+        sc->findChild<QPushButton*>("cmdClose")->click();
+    });
+    EXPECT_EQ(plantsuite_program(env.s), 0);  // modal: returns when the list screen has closed
+
+    const auto msgs = env.dialogs->messages();
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].text, ui::outOfDateText("Test Items"));
+    EXPECT_EQ(msgs[0].title, "Warning");
+    EXPECT_EQ(msgs[0].icon, rt::Icon::Question);
+    EXPECT_EQ(caption, "Test Items");
+    EXPECT_EQ(progname, "HM990/4");
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(openDuring, std::vector<std::string>{"ITEMS"});
+    // After the program: the markers stay with the program's values, its variables are gone, no
+    // table is open, the flags are down.
+    EXPECT_EQ(env.s.vars.number("initno"), 9999999);
+    EXPECT_EQ(env.s.vars.text("initchar"), std::string(18, 'x'));
+    EXPECT_FALSE(env.s.vars.exists("hm990var"));
+    EXPECT_FALSE(env.s.vars.exists("adding"));
+    EXPECT_FALSE(env.s.vars.logical("tutison"));
+    EXPECT_FALSE(env.s.vars.logical("getoutprog"));
+    EXPECT_FALSE(env.s.vars.logical("puMasterOpen"));
+    EXPECT_TRUE(env.s.data.aliases().empty());
+    EXPECT_EQ(env.s.handlerName(), "errtrapa");
+    EXPECT_TRUE(env.s.data.settings.deletedHidden);
+    EXPECT_TRUE(env.s.data.settings.near);
+    EXPECT_FALSE(env.s.data.settings.exact);
+}
+
+TEST_F(ShellTest, RegisteredVersionSixGivesTheCaptionSuffixAndNoWarning) {
+    registerProgram(6);
+    std::string caption;
+    driver.onShown("HM990S01", [&](ui::Screen* sc, int) {
+        caption = sc->windowTitle().toStdString();
+        EXPECT_EQ(sc->property("ProgVersion").toString(), "4");
+        sc->close();
+    });
+    plantsuite_program(env.s);
+    EXPECT_TRUE(env.dialogs->messages().empty());
+    EXPECT_EQ(caption, "Test Items   Prog.Version:-  4");
+}
+
+TEST_F(ShellTest, OtherRegisteredVersionWarns) {
+    registerProgram(5);
+    driver.onShown("HM990S01", [&](ui::Screen* sc, int) { sc->close(); });
+    plantsuite_program(env.s);
+    ASSERT_EQ(env.dialogs->messages().size(), 1u);
+    EXPECT_EQ(env.dialogs->messages()[0].text, ui::outOfDateText("Test Items"));
+}
+
+TEST_F(ShellTest, TutorialPrimingMarksOnlyTheChosenTutorialAndTakesItsLanguage) {
+    registerProgram(6);
+    const auto& sys = env.sysDir.path();
+    appendRow(sys, "language", {{"ALTLANGNO", N(3)}, {"OLANGNAME", S("  Nederlands ")}});
+    struct Step { double tno, sno, lang; } steps[] = {{1, 1, 9}, {2, 1, 3}, {2, 2, 3}, {2, 3, 3}, {3, 1, 9}};
+    for (auto st : steps)
+        appendRow(sys, "tutorial", {{"TUTORNO", N(st.tno)}, {"STEPNO", N(st.sno)}, {"FORMCD", S("HM990S01")},
+                                    {"DONETHIS", L(true)}, {"ALTLANGNO", N(st.lang)}});
+    env.s.vars.setLogical("tutison", true);
+    env.s.vars.setNumber("tutorno", 2);
+    bool tutVisible = false, tutorialOpen = false;
+    driver.onShown("HM990S01", [&](ui::Screen* sc, int) {
+        tutVisible = sc->findChild<QPushButton*>("TUT")->isVisible();
+        tutorialOpen = env.s.data.used("tutorial");
+        sc->close();
+    });
+    plantsuite_program(env.s);
+    EXPECT_TRUE(tutVisible);
+    EXPECT_TRUE(tutorialOpen);
+    EXPECT_EQ(env.s.vars.number("stepno"), 1);
+    EXPECT_EQ(env.s.vars.number("altlangno"), 3);
+    EXPECT_EQ(env.s.vars.text("olangname"), "Nederlands");
+    ASSERT_EQ(env.dialogs->messages().size(), 1u);
+    EXPECT_EQ(env.dialogs->messages()[0].text,
+              "A Tutorial has been primed\n\nIn the NEXT screen to appear, Click on the Tutorial Icon to begin");
+    EXPECT_EQ(env.dialogs->messages()[0].title, "Reminder,,,");
+    EXPECT_FALSE(env.s.vars.logical("tutison"));
+    // What reached disk, read by an independent reader: tutorial 2 not done, the others untouched.
+    const std::string cmd = std::string(PYTHON3) +
+                            " -c \"import dbfread,sys; print(' '.join('%d.%d:%s' % (r['TUTORNO'], r['STEPNO'], "
+                            "r['DONETHIS']) for r in dbfread.DBF(sys.argv[1])))\" " +
+                            (sys / "tutorial.dbf").string();
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    EXPECT_EQ(out, "1.1:True 2.1:False 2.2:False 2.3:False 3.1:True\n");
+}
+
+TEST_F(ShellTest, UnknownTutorialLanguageGivesInitchar) {
+    registerProgram(6);
+    appendRow(env.sysDir.path(), "tutorial",
+              {{"TUTORNO", N(4)}, {"STEPNO", N(2)}, {"FORMCD", S("HM990S01")}, {"ALTLANGNO", N(8)}});
+    env.s.vars.setLogical("tutison", true);
+    env.s.vars.setNumber("tutorno", 4);
+    driver.onShown("HM990S01", [&](ui::Screen* sc, int) { sc->close(); });
+    plantsuite_program(env.s);
+    EXPECT_EQ(env.s.vars.number("stepno"), 2);
+    EXPECT_EQ(env.s.vars.text("olangname"), std::string(18, 'x'));
+}
+
+// The chain HM990S01 -> S03 -> S04 -> S05; the gesture is made on S05's Close button.
+struct GestureCase {
+    const char* name;
+    bool rightClick;
+    bool shadeDefined;
+};
+
+class GestureTest : public ShellTest, public ::testing::WithParamInterface<GestureCase> {};
+
+TEST_P(GestureTest, GesturePassesDownTheChain) {
+    const GestureCase c = GetParam();
+    registerProgram(6);
+    if (c.shadeDefined) env.s.vars.setLogical("windowshade", true);
+    std::vector<std::string> registryAtTop;
+    bool shadeShownBelow = false;
+    bool listClosedItself = true;
+    int fillsBefore = 0;
+    for (const char* n : {"HM990S01", "HM990S03", "HM990S04"})
+        driver.onShown(n, [&, n](ui::Screen* sc, int times) {
+            if (times > 1) return;
+            if (std::string(n) == "HM990S01") fillsBefore = static_cast<hm990::HM990S01*>(sc)->filled;
+            sc->findChild<QPushButton*>("cmdOpen")->click();
+            // Back here only when the child has closed.
+            if (std::string(n) == "HM990S01" && sc) {
+                listClosedItself = sc->closing();
+                if (!listClosedItself) {
+                    EXPECT_FALSE(env.s.vars.logical("goscreen1"));
+                    EXPECT_TRUE(sc->property("offdoing").toString().isEmpty());
+                    EXPECT_EQ(static_cast<hm990::HM990S01*>(sc)->filled, fillsBefore + 1);
+                    EXPECT_EQ(env.registry(), (std::vector<std::string>{"MAINFORM", "HM990S01"}));
+                    auto* shade = sc->findChild<ui::ImageBox*>("lbImage");
+                    EXPECT_FALSE(shade->isVisible());
+                    sc->close();
+                }
+            }
+        });
+    driver.onShown("HM990S05", [&](ui::Screen* sc, int) {
+        registryAtTop = env.registry();
+        auto* list = sc->parentWidget()->parentWidget()->parentWidget();
+        shadeShownBelow = list->findChild<ui::ImageBox*>("lbImage")->isVisible();
+        EXPECT_EQ(list->property("offdoing").toString(), "XXXX");
+        auto* close = sc->findChild<QPushButton*>("cmdClose");
+        if (c.rightClick)
+            rightClick(close);
+        else
+            wheelTurn(close);
+    });
+    EXPECT_EQ(plantsuite_program(env.s), 0);
+    EXPECT_EQ(registryAtTop,
+              (std::vector<std::string>{"MAINFORM", "HM990S01", "HM990S03", "HM990S04", "HM990S05"}));
+    EXPECT_EQ(shadeShownBelow, c.shadeDefined);
+    EXPECT_EQ(listClosedItself, c.rightClick);
+    // A gesture never outlives the program.
+    EXPECT_FALSE(env.s.vars.logical("getoutprog"));
+    EXPECT_FALSE(env.s.vars.logical("goscreen1"));
+    EXPECT_TRUE(env.s.data.aliases().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Chain, GestureTest,
+                         ::testing::Values(GestureCase{"RightClickEndsTheProgram", true, true},
+                                           GestureCase{"WheelStopsAtTheListScreen", false, true},
+                                           GestureCase{"WheelWithoutShade", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShellTest, RightClickOnTheListScreensCloseClosesWithoutFlag) {
+    registerProgram(6);
+    driver.onShown("HM990S01", [&](ui::Screen* sc, int) { rightClick(sc->findChild<QPushButton*>("cmdClose")); });
+    EXPECT_EQ(plantsuite_program(env.s), 0);
+    EXPECT_TRUE(env.s.data.aliases().empty());
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// Shared fixtures of the ui tests: the offscreen application, a session over temporary default and
+// data folders with real system tables, rows appended by field name, the scripted dialogs, and a
+// driver that runs an action when a screen has been shown (for nested modal screens).
+#pragma once
+#include <QApplication>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+#include "common/session.h"
+#include "common/systables.h"
+#include "ui/dialogs.h"
+#include "ui/template.h"
+#include "xbase/table.h"
+
+namespace uitest {
+
+inline QApplication& app() {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return *a;
+    static int argc = 1;
+    static char name[] = "ui_tests";
+    static char* argv[] = {name, nullptr};
+    return *new QApplication(argc, argv);
+}
+
+class TempDir {
+public:
+    TempDir() {
+        static std::atomic<int> n{0};
+        path_ = std::filesystem::temp_directory_path() /
+                ("ui_tests_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Appends a row to FOLDER/NAME given by field name.
+inline uint32_t appendRow(const std::filesystem::path& folder, const std::string& name, const xb::ValueMap& values) {
+    auto t = xb::DbfTable::open(folder, name);
+    std::vector<std::pair<int, xb::Value>> v;
+    for (const auto& [field, value] : values) v.push_back({t->requireField(field), value});
+    return t->append(v);
+}
+
+inline xb::Value S(std::string s) { return xb::Value::str(std::move(s)); }
+inline xb::Value N(double d) { return xb::Value::number(d); }
+inline xb::Value L(bool b) { return xb::Value::boolean(b); }
+
+// A session as the host leaves it before a program runs: system tables in SYS (created empty),
+// the data folder DATA, the host variables, pfrms with the main form's row, scripted dialogs.
+struct Env {
+    TempDir sysDir, dataDir;
+    rt::Session s;
+    ui::ScriptedDialogs* dialogs = nullptr;
+
+    explicit Env(std::initializer_list<const char*> tables = {"formposn", "mycolors", "captions", "language",
+                                                              "flags", "proglog", "tutorial", "errfile",
+                                                              "messages"}) {
+        app();
+        s.defaultFolder = sysDir.path();
+        for (const char* t : tables) rt::createSystemTable(sysDir.path(), t);
+        auto d = std::make_unique<ui::ScriptedDialogs>();
+        dialogs = d.get();
+        s.setDialogs(std::move(d));
+        auto& v = s.vars;
+        v.setText("fipath", dataDir.path().string() + "/");
+        v.setText("progspath", sysDir.path().string() + "/");
+        v.setText("datefmt", "BRITISH");
+        v.setNumber("puusercd", 7);
+        v.setLogical("pucanusefiles", false);
+        v.setLogical("useResize", false);
+        v.setLogical("pudocolors", false);
+        v.setNumber("pufontsize", 0);
+        v.setText("puuserfont", "");
+        v.setLogical("pufontbold", false);
+        v.setLogical("PA_altlang", false);
+        v.setLogical("puShowflag", false);
+        v.setNumber("eflag", 0);
+        v.setNumber("oflag", 0);
+        v.setText("puVersText", "Versie");
+        v.setLogical("tutison", false);
+        v.setNumber("tutorno", 0);
+        v.setText("tutorde", "");
+        v.setNumber("stepno", 0);
+        v.setNumber("altlangno", 0);
+        v.setText("olangname", "");
+        v.setLogical("plumoguy", false);
+        v.setLogical("getoutprog", false);
+        v.setLogical("goscreen1", false);
+        v.setLogical("pShowBalloons", true);
+        v.setLogical("usepredict", true);
+        v.setLogical("puMasterOpen", false);
+        v.setLogical("punagger", false);
+        v.setNumber("punagcount", 0);
+        v.setLogical("putraceformlogs", false);
+        v.setText("sysissue", "");
+        v.setText("tavracode", "P");
+        s.pfrms = {rt::FormRow{"MAINFORM", false, nullptr}};
+    }
+    ~Env() { s.data.closeAll(); }
+
+    std::vector<std::string> registry() const {
+        std::vector<std::string> out;
+        for (const auto& r : s.pfrms) out.push_back(r.name);
+        return out;
+    }
+};
+
+// Runs ACTION (queued, inside whatever event loop is running) each time a screen named NAME has
+// been shown; ACTION gets the screen and the number of times it was shown.
+class Driver : public QObject {
+public:
+    using Action = std::function<void(ui::Screen*, int)>;
+    Driver() { app().installEventFilter(this); }
+    ~Driver() override { app().removeEventFilter(this); }
+    void onShown(const QString& name, Action a) { actions_[name] = std::move(a); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show) {
+            auto* sc = dynamic_cast<ui::Screen*>(o);
+            if (sc && actions_.count(sc->name())) {
+                int n = ++shown_[sc->name()];
+                QPointer<ui::Screen> p(sc);
+                Action a = actions_[sc->name()];
+                QMetaObject::invokeMethod(
+                    this, [p, a, n] { if (p) a(p.data(), n); }, Qt::QueuedConnection);
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::map<QString, Action> actions_;
+    std::map<QString, int> shown_;
+};
+
+inline void rightClick(QWidget* w) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+inline void wheelTurn(QWidget* w) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
+}
+
+}  // namespace uitest

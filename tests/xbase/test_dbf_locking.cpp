@@ -1,0 +1,184 @@
+// Several processes on one table: appends under the table lock, exclusive opening, record locks,
+// and a reader that sees what another process committed.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "dbf_fixture.h"
+#include "xbase/table.h"
+
+using namespace xb;
+using namespace dbftest;
+
+namespace {
+
+// A forked process running BODY(read end, write end) and exiting with its result. Fork before the
+// parent opens the table: a child shares the parent's open files.
+struct Child {
+    pid_t pid = -1;
+    int in = -1, out = -1;  // the parent's ends: write to the child, read from it
+
+    explicit Child(const std::function<int(int, int)>& body) {
+        int down[2], up[2];
+        if (::pipe(down) != 0 || ::pipe(up) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(down[1]);
+            ::close(up[0]);
+            int rc = 99;
+            try {
+                rc = body(down[0], up[1]);
+            } catch (const Error& e) {
+                rc = 100 + (e.number() % 100);
+            } catch (...) {
+            }
+            ::_exit(rc);
+        }
+        ::close(down[0]);
+        ::close(up[1]);
+        in = down[1];
+        out = up[0];
+    }
+    void send() { (void)!::write(in, "x", 1); }
+    bool wait() {
+        char c;
+        return ::read(out, &c, 1) == 1;
+    }
+    int join() {
+        if (in >= 0) ::close(in);
+        int st = 0;
+        ::waitpid(pid, &st, 0);
+        if (out >= 0) ::close(out);
+        in = out = -1;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+};
+
+void signal(int fd) { (void)!::write(fd, "x", 1); }
+void await(int fd) {
+    char c;
+    (void)!::read(fd, &c, 1);
+}
+
+}  // namespace
+
+TEST(DbfLocking, TwoProcessesAppendingGetEveryRecordOnceAndWhole) {
+    TempDir dir;
+    fs::path file = dir / "SHARED.DBF";
+    DbfTable::create(file, {{"WHO", 'N', 1, 0}, {"SEQ", 'N', 5, 0}, {"CHECK", 'C', 24, 0}, {"NOTE", 'M', 10, 0}});
+    const int kEach = 5000;
+    auto appender = [&](int who) {
+        return [&, who](int, int) {
+            auto t = DbfTable::openFile(file);
+            for (int i = 1; i <= kEach; ++i) {
+                std::string check = std::to_string(who) + ":" + std::to_string(i) + ":" + std::to_string(who * 7 + i);
+                std::vector<std::pair<int, Value>> v{{0, Value::number(who)}, {1, Value::number(i)}, {2, Value::str(check)}};
+                if (i % 50 == 0) v.emplace_back(3, Value::str("memo " + check));
+                t->append(v);
+            }
+            return 0;
+        };
+    };
+    Child a(appender(1)), b(appender(2));
+    EXPECT_EQ(a.join(), 0);
+    EXPECT_EQ(b.join(), 0);
+
+    auto t = DbfTable::openFile(file);
+    ASSERT_EQ(t->recordCount(), 2u * kEach);
+    std::set<std::pair<int, int>> seen;
+    for (uint32_t r = 1; r <= t->recordCount(); ++r) {
+        int who = static_cast<int>(t->get(r, 0).num), seq = static_cast<int>(t->get(r, 1).num);
+        std::string check = std::to_string(who) + ":" + std::to_string(seq) + ":" + std::to_string(who * 7 + seq);
+        ASSERT_EQ(t->get(r, 2).text, check + std::string(24 - check.size(), ' ')) << "record " << r;
+        if (seq % 50 == 0) {
+            ASSERT_EQ(t->get(r, 3).text, "memo " + check) << "record " << r;
+        }
+        seen.insert({who, seq});
+    }
+    EXPECT_EQ(seen.size(), 2u * kEach);
+    EXPECT_TRUE(t->check().empty());
+    EXPECT_EQ(readBytes(file).size(), 32 + 32 * 4 + 1 + 263 + 2u * kEach * t->recordLength() + 1);
+}
+
+TEST(DbfLocking, ExclusiveOpenIsRefusedWhileOthersHaveTheTable) {
+    TempDir dir;
+    fs::path file = dir / "EXCL.DBF";
+    DbfTable::create(file, {{"NAME", 'C', 10, 0}});
+    {
+        Child holder([&](int in, int out) {
+            auto t = DbfTable::openFile(file);
+            signal(out);
+            await(in);
+            return 0;
+        });
+        ASSERT_TRUE(holder.wait());
+        OpenOptions ex;
+        ex.exclusive = true;
+        try {
+            DbfTable::openFile(file, ex);
+            ADD_FAILURE() << "exclusive open while another process has the table";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), err::FileInUse);
+        }
+        holder.send();
+        EXPECT_EQ(holder.join(), 0);
+    }
+    OpenOptions ex;
+    ex.exclusive = true;
+    auto t = DbfTable::openFile(file, ex);
+    EXPECT_TRUE(t->exclusive());
+    RunResult r = xbtool({"info", file.string()});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.err.rfind("Error 3:", 0), 0u) << r.err;
+    t.reset();
+    EXPECT_EQ(xbtool({"info", file.string()}).status, 0);
+}
+
+TEST(DbfLocking, RecordLocksExcludeOtherProcesses) {
+    TempDir dir;
+    fs::path file = dir / "RLOCK.DBF";
+    {
+        auto t = DbfTable::create(file, {{"NAME", 'C', 10, 0}});
+        for (int i = 0; i < 3; ++i) t->append({});
+    }
+    Child other([&](int in, int out) {
+        auto t = DbfTable::openFile(file);
+        if (!t->tryLockRecord(2)) return 1;
+        signal(out);
+        await(in);
+        return 0;
+    });
+    ASSERT_TRUE(other.wait());
+    auto t = DbfTable::openFile(file);
+    EXPECT_FALSE(t->tryLockRecord(2));
+    EXPECT_TRUE(t->tryLockRecord(3));
+    other.send();
+    EXPECT_EQ(other.join(), 0);
+    EXPECT_TRUE(t->tryLockRecord(2));  // released with the other process
+    t->unlockRecord(2);
+    t->unlockRecord(3);
+}
+
+TEST(DbfLocking, ReaderSeesWhatAnotherProcessCommitted) {
+    TempDir dir;
+    fs::path file = dir / "SEEN.DBF";
+    auto t = DbfTable::create(file, {{"NAME", 'C', 10, 0}, {"NOTE", 'M', 4, 0}});
+    for (int i = 0; i < 500; ++i) t->append({{0, Value::str("r" + std::to_string(i + 1))}});
+    // A forward scan reads ahead; a record another process changes meanwhile is read fresh by any
+    // later non-sequential read.
+    for (uint32_t r = 1; r <= 10; ++r) t->readRecord(r);
+    ASSERT_EQ(xbtool({"replace", file.string(), "5", "NAME=changed", "NOTE=memo\r\ntext"}).status, 0);
+    ASSERT_EQ(xbtool({"append", file.string(), "NAME=appended"}).status, 0);
+    EXPECT_EQ(t->get(5, 0).text, "changed   ");
+    EXPECT_EQ(t->get(5, 1).text, "memo\r\ntext");
+    EXPECT_EQ(t->recordCount(), 500u);
+    EXPECT_EQ(t->refreshRecordCount(), 501u);
+    EXPECT_EQ(t->get(501, 0).text, "appended  ");
+    // Our own append after theirs takes the next slot.
+    EXPECT_EQ(t->append({{0, Value::str("mine")}}), 502u);
+    ASSERT_EQ(xbtool({"delete", file.string(), "2"}).status, 0);
+    EXPECT_TRUE(t->isDeleted(2));
+    ASSERT_EQ(xbtool({"recall", file.string(), "2"}).status, 0);
+    EXPECT_FALSE(t->isDeleted(2));
+}
