@@ -33,6 +33,7 @@ double since(std::chrono::steady_clock::time_point t0) {
 int main(int argc, char** argv) {
     const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int seeks = argc > 2 ? std::atoi(argv[2]) : 500000;
+    const int tagCount = argc > 3 ? std::atoi(argv[3]) : 6;  // fewer tags: to compare the table's own cost
     fs::path dir = fs::temp_directory_path() / ("bench_cdx-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     int status = 0;
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
             {"LIVING", "NAME", ".NOT.DELETED()", false, false, false},
             {"RECENT", "DTOS(SOWN)+NAME", "", true, false, false},
         };
+        tags.resize(static_cast<size_t>(std::max(1, std::min(tagCount, 6))));
         CreateOptions opt;
         opt.tags = &tags;
         auto t = DbfTable::create(dir / "plants.dbf",
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
         std::printf("cdx_appends_per_second %.0f records/s\n", records / appendSecs);
 
         auto tag = t->tag("PLANTNO");
+        if (!tag) tag = t->tags().front();
         std::uniform_int_distribution<int> pick(1, records);
         int hits = 0;
         t0 = std::chrono::steady_clock::now();

@@ -250,7 +250,7 @@ uint32_t parseRecno(const std::string& s) {
 
 int cmdInfo(const Args& a) {
     if (a.size() != 1) throw usage("info FILE");
-    auto t = openTable(a[0], true);
+    auto t = openTable(a[0], false);  // not opened read-only, so that "read-only" tells the file's state
     char buf[64];
     std::printf("file: %s\n", t->path().string().c_str());
     std::snprintf(buf, sizeof buf, "0x%02X", t->version());

@@ -1,8 +1,12 @@
 // The table catalog. Widths chosen here are kept consistent with every screen and work cursor that
 // shows a field: genus, species, subspecies and cultivar are 30 characters each (the plant sort key
-// of 120 characters holds the four at their widths; lists of genera show 30 characters), a specimen's
-// accession number gardref is 12, its batch reference 18, its description 40, the plant type code 5,
-// the family code 4 (ucode + three digits), a care classification's texts 25, an origin's 20.
+// of 120 characters holds the four at their widths; lists of genera show 30 characters); a
+// specimen's accession number gardref is 12 and its batch reference 12 (the specimen lists join the
+// two in 24 characters, and show "Btch: " + the batch's reference in 18); its description is 40; the
+// plant type code 5; the family code 4 (ucode + three digits); a care classification's texts 25; an
+// origin's description 20. A plant's common name and colour are 30 (the sort key of a plant without
+// a genus is its common name at full width; the colour column of the plant lists, " (" + colour +
+// ")", is 35 wide).
 #include "plantdata/catalog.h"
 
 #include <cmath>
@@ -61,8 +65,8 @@ std::vector<TableDef> build() {
     v.push_back(tbl(
         "plants", "one row per plant: genus, species, subspecies, cultivar, switches and sizes",
         join({N("plantno", 6), N("genuscd", 6), N("speciescd", 6), C("genus", 30), C("species", 30),
-              C("subspecies", 30), C("cultivar", 30), C("sspcode", 1), C("comname", 40),
-              C("colour", 50), C("group", 5), C("oddname", 80), C("collector", 40), N("divcd", 4),
+              C("subspecies", 30), C("cultivar", 30), C("sspcode", 1), C("comname", 30),
+              C("colour", 30), C("group", 5), C("oddname", 80), C("collector", 40), N("divcd", 4),
               L("pbr"), L("agm"), C("aas", 1), L("doublefl"), L("variegated"), L("male"),
               L("female"), L("fruit")},
              sizeFields(), {D("plantdt"), M("plantnotes")}),
@@ -71,7 +75,7 @@ std::vector<TableDef> build() {
          G("gcxcult", "STR(genuscd,10)+UPPER(cultivar)"), G("group", "group"),
          G("SUBSPECIES", "UPPER(subspecies)", Newer::SubspeciesTag)}));
     v.push_back(tbl("gendata", "one row per genus, with its notes",
-                    {N("genuscd", 6), C("genus", 30), C("comname", 40), C("familycd", 4),
+                    {N("genuscd", 6), C("genus", 30), C("comname", 30), C("familycd", 4),
                      M("genusrem"), M("culture"), M("proponotes"), M("pestdiseas", Newer::PestNotes),
                      C("hybridg", 2, Newer::HybridGenus)},
                     {G("genuscd", "genuscd"), G("genus", "UPPER(genus)"), G("familycd", "familycd")}));
@@ -112,13 +116,13 @@ std::vector<TableDef> build() {
                      G("plantno", "plantno")}));
     v.push_back(tbl("specimen", "specimens: a plant held in a garden area under an accession number",
                     {N("plantno", 6), N("specimenno", 4), N("grno", 6), N("gnareacd", 4),
-                     C("gardref", 12), C("specimende", 40), N("batchno", 6), C("batchref", 18),
+                     C("gardref", 12), C("specimende", 40), N("batchno", 6), C("batchref", 12),
                      N("smnsqty", 4), N("cost", 10, 2), N("costqty", 5), N("sellprice", 10, 2),
                      N("sellqty", 5), N("origincd", 2), D("origindt"), M("spnotes")},
                     {G("pnoxsno", "STR(plantno,10)+STR(specimenno,10)"),
                      G("grxacd", "STR(grno,10)+STR(gnareacd,10)"), G("origincd", "origincd")}));
     v.push_back(tbl("batches", "batches of specimens",
-                    {N("batchno", 6), C("batchref", 18), C("batchde", 40), D("batchdt")},
+                    {N("batchno", 6), C("batchref", 12), C("batchde", 40), D("batchdt")},
                     {G("batchno", "batchno")}));
     v.push_back(tbl("specstyl", "styles of a specimen",
                     {N("plantno", 6), N("specimenno", 4), N("styleno", 4)},

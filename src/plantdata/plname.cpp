@@ -132,6 +132,9 @@ std::string buildName(rt::Session& s, const Sources& src, const PlnameSwitches& 
     copyToVariables(s, pa);
     const Options o(s);
 
+    // The subspecies types are put in their order on every call.
+    if (xb::WorkArea* t = s.data.find(src.ssptypes)) t->setOrder("sspcode");
+
     std::string name;
     std::string divtext;
     if (blank(p.genus)) {

@@ -71,7 +71,9 @@ class ListScreen : public Screen {
     Q_OBJECT
 public:
     ListScreen(rt::Session& s, const QString& name, Program program, QWidget* parent = nullptr);
-    const Program& program() const { return program_; }
+    // The program this list screen belongs to (named so that a program description called
+    // program() elsewhere is not hidden by it inside a derived class).
+    const Program& spec() const { return program_; }
 
 protected:
     void initBegin() override;
@@ -89,7 +91,7 @@ private:
 template <class S>
 int runProgram(rt::Session& s) {
     auto* screen = new S(s);
-    if (screen->program().mode == ListMode::Modal)
+    if (screen->spec().mode == ListMode::Modal)
         screen->runModal();
     else
         screen->runModeless();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -92,6 +93,7 @@ struct LeafMeter {
     uint32_t maxRec = 0;
     std::string prev;
     int prevTrail = 0;
+    int nbNow = 0;
     // Size with one more entry; does not add it.
     size_t with(std::string_view key, uint32_t rec, size_t* bytesOut) const {
         int t = trailOf(key, pad);
@@ -99,8 +101,8 @@ struct LeafMeter {
         if (count > 0) d = commonPrefix(key, prev, std::min(kl - t, kl - prevTrail));
         size_t b = size_t(kl - d - t);
         if (bytesOut) *bytesOut = b;
-        Layout l = layoutFor(std::max(maxRec, rec), kl);
-        return 24 + (count + 1) * l.nb + keyBytes + b;
+        int nb = rec > maxRec ? layoutFor(rec, kl).nb : (count > 0 ? nbNow : layoutFor(maxRec, kl).nb);
+        return 24 + (count + 1) * size_t(nb) + keyBytes + b;
     }
     void add(std::string_view key, uint32_t rec) {
         size_t b = 0;
@@ -108,6 +110,7 @@ struct LeafMeter {
         keyBytes += b;
         ++count;
         maxRec = std::max(maxRec, rec);
+        nbNow = layoutFor(maxRec, kl).nb;
         prev.assign(key);
         prevTrail = trailOf(key, pad);
     }
@@ -115,11 +118,7 @@ struct LeafMeter {
 
 }  // namespace
 
-int bitsFor(uint64_t v) {
-    int b = 1;
-    while (b < 64 && (v >> b) != 0) ++b;
-    return b;
-}
+int bitsFor(uint64_t v) { return v == 0 ? 1 : static_cast<int>(std::bit_width(v)); }
 
 // ---------------------------------------------------------------------------------------------
 // PageFile
@@ -291,12 +290,19 @@ void Node::setAt(int i, std::string_view k, uint32_t rec) {
 }
 
 size_t leafBytes(const Node& n, char pad) {
-    LeafMeter m{n.kl, pad, 0, 0, 0, {}, 0};
-    size_t total = 24;
+    size_t keyBytes = 0;
+    uint32_t maxRec = 0;
+    int prevTrail = 0;
+    const int kl = n.kl;
     for (int i = 0; i < n.size(); ++i) {
-        total = m.with(n.key(i), n.recs[i], nullptr);
-        m.add(n.key(i), n.recs[i]);
+        std::string_view k = n.key(i);
+        int t = trailOf(k, pad);
+        int d = i == 0 ? 0 : commonPrefix(k, n.key(i - 1), std::min(kl - t, kl - prevTrail));
+        keyBytes += size_t(kl - d - t);
+        prevTrail = t;
+        maxRec = std::max(maxRec, n.recs[i]);
     }
+    size_t total = 24 + size_t(n.size()) * size_t(layoutFor(maxRec, kl).nb) + keyBytes;
     return total <= kPage ? total : 0;
 }
 
@@ -372,6 +378,7 @@ void Tree::load() {
     }
 
     root_ = root;
+    writtenRoot_ = root;
     version_ = be32(h + 8);
     kl_ = kl;
     options_ = options;
@@ -392,6 +399,7 @@ void Tree::init(int keyLength, uint8_t options, bool descending, std::string key
     collation_ = "MACHINE";
     version_ = version;
     root_ = kNone;
+    writtenRoot_ = kNone;
     dropCache();
 }
 
@@ -450,8 +458,11 @@ void Tree::writeEmptyRoot(PageFile& f, uint32_t off, int keyLength) {
 
 void Tree::writeState() {
     uint8_t b[4];
-    putLe32(b, root_);
-    file_->write(header_, b, 4);
+    if (root_ != writtenRoot_) {
+        putLe32(b, root_);
+        file_->write(header_, b, 4);
+        writtenRoot_ = root_;
+    }
     putBe32(b, version_);
     file_->write(header_ + 8, b, 4);
 }
@@ -533,7 +544,7 @@ Node Tree::decode(const uint8_t* p, uint32_t off) const {
     return n;
 }
 
-void Tree::encode(const Node& n, uint8_t* p) const {
+size_t Tree::encode(const Node& n, uint8_t* p) const {
     memset(p, 0, kPage);
     uint16_t attr = uint16_t((n.leaf() ? 2 : 0) | (n.off == root_ ? 1 : 0));
     putLe16(p, attr);
@@ -541,6 +552,7 @@ void Tree::encode(const Node& n, uint8_t* p) const {
     putLe32(p + 4, n.left);
     putLe32(p + 8, n.right);
     if (!n.leaf()) {
+        if (n.size() > interiorMax()) return 0;
         size_t esz = size_t(kl_) + 8;
         for (int i = 0; i < n.size(); ++i) {
             uint8_t* e = p + 12 + size_t(i) * esz;
@@ -548,7 +560,7 @@ void Tree::encode(const Node& n, uint8_t* p) const {
             putBe32(e + kl_, n.recs[i]);
             putBe32(e + kl_ + 4, n.kids[i]);
         }
-        return;
+        return 12 + size_t(n.size()) * esz;
     }
     uint32_t maxRec = 0;
     for (uint32_t r : n.recs) maxRec = std::max(maxRec, r);
@@ -561,19 +573,23 @@ void Tree::encode(const Node& n, uint8_t* p) const {
     p[22] = uint8_t(l.tb);
     p[23] = uint8_t(l.nb);
     size_t pos = kPage;
+    size_t floor = 24 + size_t(n.size()) * size_t(l.nb);
+    if (floor > kPage) return 0;
     int prevTrail = 0;
     for (int i = 0; i < n.size(); ++i) {
         std::string_view k = n.key(i);
         int t = trailOf(k, pad_);
         int d = i == 0 ? 0 : commonPrefix(k, n.key(i - 1), std::min(kl_ - t, kl_ - prevTrail));
         size_t len = size_t(kl_ - d - t);
+        if (pos < floor + len) return 0;
         pos -= len;
         memcpy(p + pos, k.data() + d, len);
         uint64_t v = uint64_t(n.recs[i]) | (uint64_t(d) << l.rb) | (uint64_t(t) << (l.rb + l.db));
         for (int b = 0; b < l.nb; ++b) p[24 + size_t(i) * l.nb + b] = uint8_t(v >> (8 * b));
         prevTrail = t;
     }
-    putLe16(p + 12, uint16_t(pos - (24 + size_t(n.size()) * l.nb)));
+    putLe16(p + 12, uint16_t(pos - floor));
+    return kPage - (pos - floor);
 }
 
 bool Tree::fits(const Node& n) const {
@@ -581,13 +597,16 @@ bool Tree::fits(const Node& n) const {
     return n.size() <= interiorMax();
 }
 
-void Tree::put(const Node& n) {
+void Tree::put(Node n, const uint8_t* encoded) {
     uint8_t page[kPage];
-    encode(n, page);
-    file_->write(n.off, page, kPage);
-    auto c = std::make_shared<Node>(n);
-    c->attr = uint16_t((n.leaf() ? 2 : 0) | (n.off == root_ ? 1 : 0));
-    cache_[n.off] = std::move(c);
+    if (!encoded) {
+        if (!encode(n, page)) file_->damaged("a node does not fit its page");
+        encoded = page;
+    }
+    file_->write(n.off, encoded, kPage);
+    n.attr = uint16_t((n.leaf() ? 2 : 0) | (n.off == root_ ? 1 : 0));
+    uint32_t off = n.off;
+    cache_[off] = std::make_shared<const Node>(std::move(n));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -786,7 +805,9 @@ void Tree::commit(std::vector<Step>& path, int lvl, Node& n, bool appending) {
         dropNode(path, lvl, n);
         return;
     }
-    if (!fits(n)) {
+    uint8_t page[kPage];
+    size_t used = encode(n, page);
+    if (!used) {
         split(path, lvl, n, appending);
         return;
     }
@@ -794,22 +815,26 @@ void Tree::commit(std::vector<Step>& path, int lvl, Node& n, bool appending) {
         if (!n.leaf() && n.size() <= 1)
             collapseRoot(n);
         else
-            put(n);
+            put(std::move(n), page);
         return;
     }
-    if (!appending && tryMerge(path, lvl, n)) return;
-    put(n);
-    fixParent(path, lvl, n);
+    bool under = n.leaf() ? used < 24 + (kPage - 24) / 4 : n.size() < interiorMax() / 3;
+    if (!appending && under && tryMerge(path, lvl, n)) return;
+    uint32_t off = n.off;
+    std::string lastKey(n.key(n.size() - 1));
+    uint32_t lastRec = n.recs.back();
+    put(std::move(n), page);
+    fixParent(path, lvl, off, lastKey, lastRec);
 }
 
-void Tree::fixParent(std::vector<Step>& path, int lvl, const Node& n) {
+void Tree::fixParent(std::vector<Step>& path, int lvl, uint32_t off, std::string_view lastKey, uint32_t lastRec) {
     const Step& ps = path[size_t(lvl) - 1];
-    Node parent = *get(ps.off);
-    if (ps.idx >= parent.size() || parent.kids[ps.idx] != n.off)
+    NodeP cur = get(ps.off);
+    if (ps.idx >= cur->size() || cur->kids[ps.idx] != off)
         file_->damaged("interior node " + hex(ps.off) + " does not point to its child");
-    int last = n.size() - 1;
-    if (parent.recs[ps.idx] == n.recs[last] && parent.key(ps.idx) == n.key(last)) return;
-    parent.setAt(ps.idx, n.key(last), n.recs[last]);
+    if (cur->recs[ps.idx] == lastRec && cur->key(ps.idx) == lastKey) return;
+    Node parent = *cur;
+    parent.setAt(ps.idx, lastKey, lastRec);
     commit(path, lvl - 1, parent, true);
 }
 
@@ -899,8 +924,6 @@ void Tree::split(std::vector<Step>& path, int lvl, Node& n, bool appending) {
 }
 
 bool Tree::tryMerge(std::vector<Step>& path, int lvl, Node& n) {
-    bool under = n.leaf() ? leafBytes(n, pad_) < 24 + (kPage - 24) / 4 : n.size() < interiorMax() / 3;
-    if (!under) return false;
     const Step& ps = path[size_t(lvl) - 1];
     Node parent = *get(ps.off);
     int i = ps.idx;
@@ -997,7 +1020,7 @@ void Tree::build(const std::vector<Entry>& entries) {
     Node cur;
     cur.kl = kl_;
     cur.attr = 2;
-    LeafMeter meter{kl_, pad_, 0, 0, 0, {}, 0};
+    LeafMeter meter{kl_, pad_, 0, 0, 0, {}, 0, 0};
     for (const Entry& e : entries) {
         if (e.key.size() != size_t(kl_)) throw Error(err::InvalidArgument, "Index key of the wrong length");
         if (meter.count > 0 && meter.with(e.key, e.rec, nullptr) > kPage) {
@@ -1005,7 +1028,7 @@ void Tree::build(const std::vector<Entry>& entries) {
             cur = Node{};
             cur.kl = kl_;
             cur.attr = 2;
-            meter = LeafMeter{kl_, pad_, 0, 0, 0, {}, 0};
+            meter = LeafMeter{kl_, pad_, 0, 0, 0, {}, 0, 0};
         }
         meter.add(e.key, e.rec);
         cur.keys += e.key;

@@ -194,8 +194,9 @@ private:
 
     NodeP get(uint32_t off);
     Node decode(const uint8_t* page, uint32_t off) const;
-    void encode(const Node& n, uint8_t* page) const;
-    void put(const Node& n);  // encodes, writes and caches
+    // Encodes N into PAGE; the bytes used, 0 when it does not fit.
+    size_t encode(const Node& n, uint8_t* page) const;
+    void put(Node n, const uint8_t* encoded = nullptr);  // writes (encoding unless given) and caches
     void writeState();        // root pointer and version into the header
     void checkPage(uint32_t off) const;
     template <class Pred>
@@ -207,7 +208,7 @@ private:
     void split(std::vector<Step>& path, int lvl, Node& n, bool appending);
     bool tryMerge(std::vector<Step>& path, int lvl, Node& n);
     void dropNode(std::vector<Step>& path, int lvl, Node& n);
-    void fixParent(std::vector<Step>& path, int lvl, const Node& n);
+    void fixParent(std::vector<Step>& path, int lvl, uint32_t off, std::string_view lastKey, uint32_t lastRec);
     void collapseRoot(Node& n);
     bool fits(const Node& n) const;
     int interiorMax() const { return 500 / (kl_ + 8); }
@@ -217,6 +218,7 @@ private:
     uint32_t header_;
     uint32_t root_ = kNone;
     uint32_t version_ = 0;
+    uint32_t writtenRoot_ = kNone;  // the root pointer as last written or read
     int kl_ = 0;
     uint8_t options_ = 0;
     bool descending_ = false;

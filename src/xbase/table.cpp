@@ -481,7 +481,7 @@ std::string Table::applyChanges(const std::string& before, const std::vector<std
             } catch (const Error&) {
                 old = 0;  // a damaged pointer: the new memo goes to the end
             }
-            memos.erase(std::remove_if(memos.begin(), memos.end(), [&](const MemoWrite& m) { return m.field == field; }),
+            memos.erase(std::remove_if(memos.begin(), memos.end(), [&, fld = field](const MemoWrite& m) { return m.field == fld; }),
                         memos.end());
             memos.push_back({field, old, std::move(bytes), bin});
             setNullBit(after, field, v.kind == Kind::Null && f.nullBit >= 0);

@@ -68,7 +68,7 @@ TEST_F(FormlistTest, PendingChangesAskOnceNoKeepsEverythingYesClosesBottomUp) {
     dialogs->answer(rt::Answer::No);
     EXPECT_FALSE(K6COMMON::undoformlist(s, "A"));
     ASSERT_EQ(dialogs->messages().size(), 1u);
-    const rt::MessageSpec& q = dialogs->messages()[0];
+    const rt::MessageSpec q = dialogs->messages()[0];
     EXPECT_EQ(q.text, "Discard changes?");
     EXPECT_EQ(q.title, "Confirmation required");
     EXPECT_EQ(q.buttons, rt::Buttons::YesNo);

@@ -35,13 +35,21 @@ struct TempDir {
 
 // A data folder with the five tables a name is made of, laid out by the catalog. NEWER false
 // builds an older folder: no hybrid fields and no ssptypes table.
-void makeFolder(const fs::path& dir, bool newer) {
+void makeFolder(const fs::path& dir, bool newer, int colourWidth) {
     plantdata::Structure st = plantdata::Structure::newest();
     if (!newer)
         st = st.without(plantdata::Newer::HybridGenus)
                  .without(plantdata::Newer::HybridSpecies)
                  .without(plantdata::Newer::SubspeciesTypes);
-    for (const char* t : {"plants", "gendata", "specdata", "genstru", "ssptypes"})
+    // plants with its colour field at COLOUR WIDTH (a master database may hold wider colours).
+    std::vector<xb::FieldSpec> fields = plantdata::fieldSpecs(plantdata::tableDef("plants"), st);
+    for (auto& f : fields)
+        if (xb::iequalsAscii(f.name, "colour")) f.len = colourWidth;
+    std::vector<xb::TagSpec> tags = plantdata::tagSpecs(plantdata::tableDef("plants"), st);
+    xb::CreateOptions opt;
+    opt.tags = &tags;
+    xb::DbfTable::create(dir / "plants.dbf", fields, opt);
+    for (const char* t : {"gendata", "specdata", "genstru", "ssptypes"})
         if (plantdata::present(plantdata::tableDef(t), st)) plantdata::createTable(dir, plantdata::tableDef(t), st);
 }
 
@@ -50,8 +58,8 @@ protected:
     TempDir dir;
     rt::Session s;
 
-    void open(bool newer = true) {
-        makeFolder(dir.path, newer);
+    void open(bool newer = true, int colourWidth = 50) {
+        makeFolder(dir.path, newer, colourWidth);
         for (const char* t : {"plants", "gendata", "specdata", "genstru", "ssptypes"})
             if (newer || std::string(t) != "ssptypes") s.data.use(dir.path, t);
         s.data.settings.deletedHidden = true;
@@ -181,7 +189,7 @@ TEST_F(PlnameTest, NameTable) {
         options(c.optionsOn, c.tb1, c.tb2);
         plant(c.plant);
         EXPECT_EQ(HM004P01::getPlname(s, c.sw), c.expected);
-        EXPECT_EQ(s.data.current().alias(), "plants");
+        EXPECT_TRUE(xb::iequalsAscii(s.data.current().alias(), "plants"));
     }
 }
 
@@ -269,7 +277,7 @@ TEST_F(PlnameTest, OrderCursorLayoutsAndOrder) {
     open();
     HM004P01::mkPLORDERC(s);
     auto& c = s.data.current();
-    EXPECT_EQ(c.alias(), "plorder");
+    EXPECT_TRUE(xb::iequalsAscii(c.alias(), "plorder"));
     EXPECT_EQ(xb::upperAscii(c.orderName()), "DISPORDER");
     ASSERT_EQ(c.table().fields().size(), 13u);
     EXPECT_EQ(c.table().fields()[0].len, 120);

@@ -14,7 +14,7 @@
 
 namespace hm990 {
 
-const ui::Program& program() {
+const ui::Program& hm990Program() {
     static const ui::Program p{"HM990",
                                kVersion,
                                ui::ListMode::Modal,
@@ -57,7 +57,7 @@ void standardControls(ui::Screen* s) {
 
 }  // namespace
 
-HM990S01::HM990S01(rt::Session& s) : ui::ListScreen(s, "HM990S01", program()) {
+HM990S01::HM990S01(rt::Session& s) : ui::ListScreen(s, "HM990S01", hm990Program()) {
     options().gestures = ui::Gestures::CloseOnly;
 }
 

@@ -9,7 +9,7 @@
 namespace hm990 {
 
 inline constexpr int kVersion = 4;
-const ui::Program& program();
+const ui::Program& hm990Program();
 
 class HM990S01 : public ui::ListScreen {
     Q_OBJECT

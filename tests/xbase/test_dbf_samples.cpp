@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "dbf_fixture.h"
+#include "xbase/index.h"
 #include "xbase/table.h"
 
 using namespace xb;
@@ -112,4 +113,62 @@ TEST(DbfSamples, ReadOnlyFileOpensForReadingAndRefusesWrites) {
         }
     }
     EXPECT_EQ(readBytes(f), before);
+}
+
+TEST(DbfSamples, WritesKeepEveryTagAndMemoryOrderExact) {
+    TempDir dir;
+    copySamples(dir.path);
+    auto t = DbfTable::open(dir.path, "student");
+    ASSERT_EQ(t->tags().size(), 3u);
+    ASSERT_TRUE(t->writeBlockReason().empty()) << t->writeBlockReason();
+    TagSpec byFirst;
+    byFirst.name = "BYFIRST";
+    byFirst.expr = "F_NAME";
+    auto order = t->addMemoryOrder(byFirst);
+    int id = t->requireField("ID"), first = t->requireField("F_NAME"), last = t->requireField("L_NAME"),
+        age = t->requireField("AGE");
+    for (int i = 0; i < 3; ++i)
+        t->append({{id, Value::number(900 + i)}, {first, Value::str("Zed" + std::to_string(i))},
+                   {last, Value::str("Appended")}, {age, Value::number(20 + i)}});
+    t->put(2, {{last, Value::str("Aardvark")}, {first, Value::str("Aaron")}});
+    t->put(7, {{age, Value::number(99)}});
+    t->setDeleted(5, true);
+    t->setDeleted(6, true);
+    t->setDeleted(6, false);
+
+    EXPECT_EQ(t->check(), std::vector<std::string>{});
+    RunResult c = xbtool({"check", (dir / "STUDENT.DBF").string()});
+    EXPECT_EQ(c.status, 0) << c.out << c.err;
+    // The memory order holds every record in F_NAME order.
+    std::vector<std::pair<std::string, uint32_t>> expected;
+    for (uint32_t r = 1; r <= t->recordCount(); ++r) expected.emplace_back(t->get(r, first).text, r);
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::pair<std::string, uint32_t>> walked;
+    for (auto e = order->first(); e; e = order->next(*e)) walked.emplace_back(t->get(e->recno, first).text, e->recno);
+    EXPECT_EQ(walked, expected);
+}
+
+TEST(DbfSamples, UnusableIndexOpensReadOnlyWithItsReason) {
+    // TEST.CDX names fields that TEST.DBF lacks; announced by the header, the table opens for
+    // reading only, says why, and its files are never written.
+    TempDir dir;
+    copySamples(dir.path);
+    std::string dbf = readBytes(dir / "TEST.DBF");
+    dbf[28] = 0x01;
+    writeBytes(dir / "TEST.DBF", dbf);
+    const std::string cdx = readBytes(dir / "TEST.CDX");
+    auto t = DbfTable::open(dir.path, "test");
+    EXPECT_TRUE(t->readOnly());
+    EXPECT_NE(t->writeBlockReason().find("TEST.CDX"), std::string::npos) << t->writeBlockReason();
+    EXPECT_EQ(t->get(1, t->requireField("CITY")).text, "Edmonton    ");
+    try {
+        t->append({});
+        ADD_FAILURE() << "append to a table with an unusable index";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), err::ReadOnly);
+        EXPECT_NE(std::string(e.what()).find("TEST.CDX"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(t->check().empty());
+    EXPECT_EQ(readBytes(dir / "TEST.DBF"), dbf);
+    EXPECT_EQ(readBytes(dir / "TEST.CDX"), cdx);
 }

@@ -46,7 +46,7 @@ void HM620S01::fillBM() {
     HM020P01::fillBM(session());
     const rt::VarArray& bm = session().vars.array("BM");
     form_->BMindx->clear();
-    for (int r = 1; r <= bm.rows; ++r) form_->BMindx->addItem(QString::fromStdString(bm.at(r, 1).asText()));
+    for (int r = 1; r <= bm.rows; ++r) form_->BMindx->addItem(QString::fromStdString(xb::rtrim(bm.at(r, 1).asText())));
     if (row > 0 && row <= bm.rows) selectRow(row);
 }
 

@@ -64,7 +64,7 @@ void HM620S03::fillgens() {
     HM020P01::fillgens(session());
     const rt::VarArray& gens = session().vars.array("gens");
     form_->GENSx->clear();
-    for (int r = 1; r <= gens.rows; ++r) form_->GENSx->addItem(QString::fromStdString(gens.at(r, 1).asText()));
+    for (int r = 1; r <= gens.rows; ++r) form_->GENSx->addItem(QString::fromStdString(xb::rtrim(gens.at(r, 1).asText())));
     selectRow(1);
 }
 
