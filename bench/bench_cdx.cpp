@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
         int fPlant = t->requireField("PLANTNO"), fGenus = t->requireField("GENUSCD"),
             fSpecies = t->requireField("SPECIESCD"), fName = t->requireField("NAME"), fSown = t->requireField("SOWN");
         std::mt19937 rng(42);
+        double a0 = cpuSeconds();
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < records; ++i) {
             int g = static_cast<int>(rng() % 5000);
@@ -70,7 +71,9 @@ int main(int argc, char** argv) {
                                           1 + static_cast<int>(rng() % 28))}});
         }
         double appendSecs = since(t0);
+        double appendCpu = cpuSeconds() - a0;
         std::printf("cdx_appends_per_second %.0f records/s\n", records / appendSecs);
+        std::printf("cdx_appends_per_cpu_second %.0f records/s\n", records / appendCpu);
 
         auto tag = t->tag("PLANTNO");
         if (!tag) tag = t->tags().front();

@@ -141,6 +141,16 @@ void Host::setHostVariables() {
             v.setNumber("oflag", language->num("OFLAG"));
         }
     }
+    // The system issue and the user font of the installation.
+    {
+        rt::UseTable parametr(s_, "parametr");
+        parametr->setOrder("");
+        parametr->goTop();
+        if (!parametr->eof()) {
+            v.setText("sysissue", xb::rtrim(parametr->str("SYSISSUE")));
+            v.setText("puuserfont", xb::alltrim(parametr->str("USERFONT")));
+        }
+    }
     // The user's guide choice.
     {
         rt::UseTable pref(s_, "userpref");

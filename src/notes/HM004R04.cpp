@@ -44,7 +44,7 @@ std::filesystem::path printHM004R04(rt::Session& s) {
     QPrinter printer(QPrinter::HighResolution);
     std::filesystem::path pdf;
     const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
-    if (defaultPrinter.isNull()) {
+    if (defaultPrinter.isNull() || s.vars.logicalOr("puPrintPdf", false)) {
         pdf = reportFile(s);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(pdf.string()));

@@ -3,7 +3,8 @@
 //
 // The page: the heading (bold), the subtitle, the colour when there is one, a rule, then the notes
 // with their line breaks, over as many pages as they need. Printed to the default printer without a
-// dialog; where no printer is set up, into the PDF file reportFile() names (the default folder of the
+// dialog; where no printer is set up, or when the logical public variable puPrintPdf is true (a
+// setting, and what the tests use), into the PDF file reportFile() names (the default folder of the
 // system tables, "HM004R04.pdf").
 #pragma once
 #include <filesystem>

@@ -79,19 +79,21 @@ std::string parentPath(const QWidget* form, const QWidget* w) {
     return parentPath(form, p) + "." + nameOf(p);
 }
 
-std::string captionKey(std::string_view screen, std::string_view dadname, std::string_view control) {
+std::string keyPath(std::string_view dadname) {
     std::string dad(dadname);
-    if (rt::charCount(dad) > 40) {
-        // The last 40 characters.
-        size_t skip = rt::charCount(dad) - 40, i = 0;
-        while (skip > 0 && i < dad.size()) {
-            ++i;
-            while (i < dad.size() && (static_cast<unsigned char>(dad[i]) & 0xC0) == 0x80) ++i;
-            --skip;
-        }
-        dad = dad.substr(i);
+    if (rt::charCount(dad) <= 40) return dad;
+    size_t skip = rt::charCount(dad) - 40, i = 0;
+    while (skip > 0 && i < dad.size()) {
+        ++i;
+        while (i < dad.size() && (static_cast<unsigned char>(dad[i]) & 0xC0) == 0x80) ++i;
+        --skip;
     }
-    return rt::upper(rt::padr(rt::upper(screen), 8) + rt::padr(dad, 40) + rt::padr(rt::trim(control), 15));
+    return dad.substr(i);
+}
+
+std::string captionKey(std::string_view screen, std::string_view dadname, std::string_view control) {
+    return rt::upper(rt::padr(rt::upper(screen), 8) + rt::padr(keyPath(dadname), 40) +
+                     rt::padr(rt::trim(control), 15));
 }
 
 }  // namespace ui
@@ -180,7 +182,7 @@ void readcaptions(rt::Session& s, const std::string& screen, const std::string& 
     xb::WorkArea& wf = designCaptions(s);
     if (!seekDesign(wf, key)) {
         wf.append({{"FONAME", xb::Value::str(rt::upper(screen))},
-                   {"DADNAME", xb::Value::str(dadname)},
+                   {"DADNAME", xb::Value::str(ui::keyPath(dadname))},
                    {"LABELNAME", xb::Value::str(control)},
                    {"OECAPTION", xb::Value::str(present.toStdString())},
                    {"GOTCAPTION", xb::Value::boolean(false)},
@@ -259,7 +261,7 @@ void MKcaptions(rt::Session& s, const std::string& screen, QWidget* control) {
         cap.replace(changes);
     } else {
         cap.append({{"FORMCD", xb::Value::str(rt::upper(screen))},
-                    {"DADNAME", xb::Value::str(dad)},
+                    {"DADNAME", xb::Value::str(ui::keyPath(dad))},
                     {"LABELNAME", xb::Value::str(rt::trim(control->objectName().toStdString()))},
                     {"ECAPTION", xb::Value::str(text)},
                     {"OCAPTION", xb::Value::str(text)},

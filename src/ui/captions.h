@@ -28,6 +28,8 @@ void setCaptionOf(QWidget* w, const QString& text);
 // The parent path (dadname) of an object of FORM: empty for the form itself, the form's name for a
 // control on it, frame / frame.page / group / frame.page.group further in.
 std::string parentPath(const QWidget* form, const QWidget* w);
+// The parent path as keys and rows hold it: its last 40 characters when longer.
+std::string keyPath(std::string_view dadname);
 // The lookup key: screen name (capitals, padded to 8), parent path (padded to 40 or cut to its
 // last 40), control name (trimmed, padded to 15), joined and in capitals.
 std::string captionKey(std::string_view screen, std::string_view dadname, std::string_view control);

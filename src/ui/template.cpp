@@ -1,6 +1,7 @@
 #include "ui/template.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -188,6 +189,12 @@ bool Screen::event(QEvent* e) {
         if (!childUp) focusStep();
     }
     return QDialog::event(e);
+}
+
+void Screen::closeEvent(QCloseEvent* e) {
+    // Every way of closing (also of a screen that was never shown) runs destroy and unload once.
+    if (!closing_) done(QDialog::Rejected);
+    e->accept();
 }
 
 bool Screen::eventFilter(QObject* watched, QEvent* e) {

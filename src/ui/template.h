@@ -164,6 +164,7 @@ protected:
 
     void focusStep();
     bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
     // The standard controls, null when the screen has none.

@@ -20,6 +20,7 @@
 #include "cdx.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -187,10 +188,26 @@ public:
         reason_ = "Index tag " + name() + ": it was redefined by another program; reopen the table";
     }
 
-    // Checks the header against the file before an operation.
-    void validate() {
+    // Checks the header against the file before an operation (FIRST12: its first bytes, when
+    // already read).
+    void validate(const uint8_t* first12 = nullptr) {
         if (!dead_.empty()) throw Error(err::IndexMismatch, "Index tag " + name() + ": " + dead_);
-        if (tree_->revalidate() == Tree::Change::Redefined) redefined();
+        Tree::Change c = first12 ? tree_->revalidate(first12) : tree_->revalidate();
+        if (c == Tree::Change::Redefined) redefined();
+    }
+    // Maintenance right after the file's sync() (the table's write under its lock) needs no
+    // second look at the header.
+    void validateForWrite() {
+        if (trust_ && *trust_ == trustedAt_ && std::chrono::steady_clock::now() - trustTime_ < kTrust) {
+            if (!dead_.empty()) throw Error(err::IndexMismatch, "Index tag " + name() + ": " + dead_);
+            return;
+        }
+        validate();
+    }
+    void trust(const uint64_t* token) {
+        trust_ = token;
+        trustedAt_ = *token;
+        trustTime_ = std::chrono::steady_clock::now();
     }
 
     size_t keyCount() override {
@@ -248,7 +265,7 @@ public:
 
     void insert(std::string_view key, uint32_t recno) override {
         requireMaintainable();
-        validate();
+        validateForWrite();
         std::string k = fit(key);
         if (unique() || candidate()) {
             auto e = tree_->lowerBound(k, 0);
@@ -265,7 +282,7 @@ public:
 
     void remove(std::string_view key, uint32_t recno) override {
         requireMaintainable();
-        validate();
+        validateForWrite();
         std::string k = fit(key);
         if (!tree_->remove(k, recno) || !unique()) return;
         // The next record with this key now holds it.
@@ -305,10 +322,14 @@ private:
         return KeyEntry{std::move(e->key), e->rec};
     }
 
+    static constexpr auto kTrust = std::chrono::milliseconds(50);
     Table* table_;
     std::shared_ptr<Tree> tree_;
     std::string reason_;
     std::string dead_;
+    const uint64_t* trust_ = nullptr;  // the file's sync token, and its value when this tag was checked
+    uint64_t trustedAt_ = 0;
+    std::chrono::steady_clock::time_point trustTime_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -541,7 +562,16 @@ public:
     }
 
     void sync() override {
-        if (dir_->revalidate() != Tree::Change::None) {
+        // The headers usually lie together at the start of the file: one read for all of them.
+        uint32_t end = 12;
+        for (auto& t : tags_) end = std::max(end, t->tree().header() + 12);
+        std::vector<uint8_t> head;
+        if (end <= 256 * 1024 && end <= file_->size()) {
+            head.resize(end);
+            file_->read(0, head.data(), end);
+        }
+        Tree::Change dc = head.empty() ? dir_->revalidate() : dir_->revalidate(head.data());
+        if (dc != Tree::Change::None) {
             auto listed = listDirectory();
             std::map<std::string, uint32_t> now(listed.begin(), listed.end());
             bool same = now.size() == tags_.size();
@@ -555,7 +585,11 @@ public:
                                                     " were changed by another program; reopen the table");
             }
         }
-        for (auto& t : tags_) t->validate();
+        ++syncToken_;
+        for (auto& t : tags_) {
+            t->validate(head.empty() ? nullptr : head.data() + t->tree().header());
+            t->trust(&syncToken_);
+        }
     }
 
 private:
@@ -710,6 +744,7 @@ private:
     Table& table_;
     std::unique_ptr<Tree> dir_;
     std::vector<std::shared_ptr<CdxTag>> tags_;
+    uint64_t syncToken_ = 0;  // bumped by every sync(): the tags checked by it
 };
 
 }  // namespace

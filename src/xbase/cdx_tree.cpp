@@ -59,14 +59,28 @@ Layout layoutFor(uint32_t maxRec, int kl) {
 }
 
 int trailOf(std::string_view k, char pad) {
-    int t = 0;
-    int n = static_cast<int>(k.size());
+    size_t n = k.size();
+    size_t t = 0;
+    uint64_t pat = 0x0101010101010101ull * static_cast<unsigned char>(pad);
+    while (t + 8 <= n) {
+        uint64_t w;
+        memcpy(&w, k.data() + n - t - 8, 8);
+        if (w != pat) break;
+        t += 8;
+    }
     while (t < n && k[n - 1 - t] == pad) ++t;
-    return t;
+    return static_cast<int>(t);
 }
 
 int commonPrefix(std::string_view a, std::string_view b, int limit) {
     int i = 0;
+    while (i + 8 <= limit) {
+        uint64_t x, y;
+        memcpy(&x, a.data() + i, 8);
+        memcpy(&y, b.data() + i, 8);
+        if (x != y) return i + std::countr_zero(x ^ y) / 8;  // little-endian: the first differing byte
+        i += 8;
+    }
     while (i < limit && a[i] == b[i]) ++i;
     return i;
 }
@@ -272,37 +286,79 @@ std::vector<uint32_t> PageFile::freeList(std::string* problem) const {
 // ---------------------------------------------------------------------------------------------
 // Node
 
+void Node::computeMeta(char pad) const {
+    size_t n = recs.size();
+    trail.resize(n);
+    dup.resize(n);
+    metaPad = pad;
+    for (size_t i = 0; i < n; ++i) {
+        std::string_view k = key(int(i));
+        trail[i] = uint8_t(trailOf(k, pad));
+        dup[i] = i == 0 ? 0 : uint8_t(commonPrefix(k, key(int(i) - 1), std::min(kl - trail[i], kl - trail[i - 1])));
+    }
+}
+
 void Node::insertAt(int i, std::string_view k, uint32_t rec, uint32_t kid) {
+    bool keep = leaf() && trail.size() == recs.size() && dup.size() == recs.size();
     keys.insert(size_t(i) * kl, k.data(), size_t(kl));
     recs.insert(recs.begin() + i, rec);
-    if (!leaf()) kids.insert(kids.begin() + i, kid);
+    if (!leaf()) {
+        kids.insert(kids.begin() + i, kid);
+        return;
+    }
+    if (!keep) {
+        trail.clear();
+        dup.clear();
+        return;
+    }
+    trail.insert(trail.begin() + i, uint8_t(trailOf(k, metaPad)));
+    dup.insert(dup.begin() + i, 0);
+    auto link = [&](int j) {
+        dup[size_t(j)] = j == 0 ? 0
+                                : uint8_t(commonPrefix(key(j), key(j - 1),
+                                                       std::min(kl - trail[size_t(j)], kl - trail[size_t(j) - 1])));
+    };
+    link(i);
+    if (i + 1 < size()) link(i + 1);
 }
 
 void Node::eraseAt(int i) {
+    bool keep = leaf() && trail.size() == recs.size() && dup.size() == recs.size();
     keys.erase(size_t(i) * kl, size_t(kl));
     recs.erase(recs.begin() + i);
-    if (!leaf()) kids.erase(kids.begin() + i);
+    if (!leaf()) {
+        kids.erase(kids.begin() + i);
+        return;
+    }
+    if (!keep) {
+        trail.clear();
+        dup.clear();
+        return;
+    }
+    trail.erase(trail.begin() + i);
+    dup.erase(dup.begin() + i);
+    if (i < size())
+        dup[size_t(i)] = i == 0 ? 0
+                                : uint8_t(commonPrefix(key(i), key(i - 1),
+                                                       std::min(kl - trail[size_t(i)], kl - trail[size_t(i) - 1])));
 }
 
 void Node::setAt(int i, std::string_view k, uint32_t rec) {
     keys.replace(size_t(i) * kl, size_t(kl), k.data(), size_t(kl));
     recs[i] = rec;
+    trail.clear();
+    dup.clear();
 }
 
 size_t leafBytes(const Node& n, char pad) {
+    if (!n.metaOk(pad)) n.computeMeta(pad);
     size_t keyBytes = 0;
     uint32_t maxRec = 0;
-    int prevTrail = 0;
-    const int kl = n.kl;
     for (int i = 0; i < n.size(); ++i) {
-        std::string_view k = n.key(i);
-        int t = trailOf(k, pad);
-        int d = i == 0 ? 0 : commonPrefix(k, n.key(i - 1), std::min(kl - t, kl - prevTrail));
-        keyBytes += size_t(kl - d - t);
-        prevTrail = t;
+        keyBytes += size_t(n.kl - n.dup[size_t(i)] - n.trail[size_t(i)]);
         maxRec = std::max(maxRec, n.recs[i]);
     }
-    size_t total = 24 + size_t(n.size()) * size_t(layoutFor(maxRec, kl).nb) + keyBytes;
+    size_t total = 24 + size_t(n.size()) * size_t(layoutFor(maxRec, n.kl).nb) + keyBytes;
     return total <= kPage ? total : 0;
 }
 
@@ -406,6 +462,10 @@ void Tree::init(int keyLength, uint8_t options, bool descending, std::string key
 Tree::Change Tree::revalidate() {
     uint8_t h[12];
     file_->read(header_, h, sizeof h);
+    return revalidate(h);
+}
+
+Tree::Change Tree::revalidate(const uint8_t* h) {
     if (le32(h) == root_ && be32(h + 8) == version_) return Change::None;
     int kl = kl_;
     uint8_t options = options_;
@@ -481,12 +541,20 @@ Tree::NodeP Tree::get(uint32_t off) {
     checkPage(off);
     uint8_t page[kPage];
     file_->read(off, page, kPage);
-    auto n = std::make_shared<const Node>(decode(page, off));
+    auto n = std::make_shared<Node>(decode(page, off));
     if (cache_.size() >= 16384) {
         cache_.clear();
         hint_ = Pos{};
     }
     cache_.emplace(off, n);
+    return n;
+}
+
+Node Tree::take(uint32_t off) {
+    auto it = cache_.find(off);
+    if (it == cache_.end() || it->second.use_count() != 1) return *get(off);
+    Node n = std::move(*it->second);
+    cache_.erase(it);
     return n;
 }
 
@@ -575,18 +643,17 @@ size_t Tree::encode(const Node& n, uint8_t* p) const {
     size_t pos = kPage;
     size_t floor = 24 + size_t(n.size()) * size_t(l.nb);
     if (floor > kPage) return 0;
-    int prevTrail = 0;
+    if (!n.metaOk(pad_)) n.computeMeta(pad_);
+    const int shift = l.rb + l.db;
     for (int i = 0; i < n.size(); ++i) {
-        std::string_view k = n.key(i);
-        int t = trailOf(k, pad_);
-        int d = i == 0 ? 0 : commonPrefix(k, n.key(i - 1), std::min(kl_ - t, kl_ - prevTrail));
+        int t = n.trail[size_t(i)], d = n.dup[size_t(i)];
         size_t len = size_t(kl_ - d - t);
         if (pos < floor + len) return 0;
         pos -= len;
-        memcpy(p + pos, k.data() + d, len);
-        uint64_t v = uint64_t(n.recs[i]) | (uint64_t(d) << l.rb) | (uint64_t(t) << (l.rb + l.db));
-        for (int b = 0; b < l.nb; ++b) p[24 + size_t(i) * l.nb + b] = uint8_t(v >> (8 * b));
-        prevTrail = t;
+        memcpy(p + pos, n.keys.data() + size_t(i) * kl_ + d, len);
+        uint64_t v = uint64_t(n.recs[i]) | (uint64_t(d) << l.rb) | (uint64_t(t) << shift);
+        uint8_t* e = p + 24 + size_t(i) * l.nb;
+        for (int b = 0; b < l.nb; ++b) e[b] = uint8_t(v >> (8 * b));
     }
     putLe16(p + 12, uint16_t(pos - floor));
     return kPage - (pos - floor);
@@ -606,7 +673,7 @@ void Tree::put(Node n, const uint8_t* encoded) {
     file_->write(n.off, encoded, kPage);
     n.attr = uint16_t((n.leaf() ? 2 : 0) | (n.off == root_ ? 1 : 0));
     uint32_t off = n.off;
-    cache_[off] = std::make_shared<const Node>(std::move(n));
+    cache_[off] = std::make_shared<Node>(std::move(n));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -773,12 +840,17 @@ void Tree::insert(std::string_view key, uint32_t rec) {
     if (key.size() != size_t(kl_)) throw Error(err::InvalidArgument, "Index key of the wrong length");
     std::vector<Step> path;
     Pos p = find([&](std::string_view ek, uint32_t er) { return cmpEntry(ek, er, key, rec) >= 0; }, &path);
-    Node leaf = *get(p.leaf);
+    Node leaf = take(p.leaf);
     if (p.idx < leaf.size() && leaf.recs[p.idx] == rec && leaf.key(p.idx) == key) return;
     leaf.insertAt(p.idx, key, rec, 0);
     bool appending = p.idx == leaf.size() - 1 && leaf.right == kNone;
     hint_ = Pos{};
-    commit(path, int(path.size()) - 1, leaf, appending);
+    try {
+        commit(path, int(path.size()) - 1, leaf, appending);
+    } catch (...) {
+        dropCache();
+        throw;
+    }
     if (count_) ++*count_;
     ++version_;
     writeState();
@@ -789,11 +861,16 @@ bool Tree::remove(std::string_view key, uint32_t rec) {
     if (key.size() != size_t(kl_)) return false;
     std::vector<Step> path;
     Pos p = find([&](std::string_view ek, uint32_t er) { return cmpEntry(ek, er, key, rec) >= 0; }, &path);
-    Node leaf = *get(p.leaf);
+    Node leaf = take(p.leaf);
     if (p.idx >= leaf.size() || leaf.recs[p.idx] != rec || leaf.key(p.idx) != key) return false;
     leaf.eraseAt(p.idx);
     hint_ = Pos{};
-    commit(path, int(path.size()) - 1, leaf, false);
+    try {
+        commit(path, int(path.size()) - 1, leaf, false);
+    } catch (...) {
+        dropCache();
+        throw;
+    }
     if (count_ && *count_ > 0) --*count_;
     ++version_;
     writeState();
@@ -833,7 +910,8 @@ void Tree::fixParent(std::vector<Step>& path, int lvl, uint32_t off, std::string
     if (ps.idx >= cur->size() || cur->kids[ps.idx] != off)
         file_->damaged("interior node " + hex(ps.off) + " does not point to its child");
     if (cur->recs[ps.idx] == lastRec && cur->key(ps.idx) == lastKey) return;
-    Node parent = *cur;
+    cur.reset();
+    Node parent = take(ps.off);
     parent.setAt(ps.idx, lastKey, lastRec);
     commit(path, lvl - 1, parent, true);
 }
@@ -846,14 +924,10 @@ void Tree::split(std::vector<Step>& path, int lvl, Node& n, bool appending) {
         // halves can only need fewer bytes per entry).
         std::vector<size_t> c(static_cast<size_t>(count)), f(static_cast<size_t>(count));
         uint32_t maxRec = 0;
-        int prevTrail = 0;
+        if (!n.metaOk(pad_)) n.computeMeta(pad_);
         for (int i = 0; i < count; ++i) {
-            std::string_view k = n.key(i);
-            int t = trailOf(k, pad_);
-            int d = i == 0 ? 0 : commonPrefix(k, n.key(i - 1), std::min(kl_ - t, kl_ - prevTrail));
-            c[i] = size_t(kl_ - d - t);
-            f[i] = size_t(kl_ - t);
-            prevTrail = t;
+            c[i] = size_t(kl_ - n.dup[size_t(i)] - n.trail[size_t(i)]);
+            f[i] = size_t(kl_ - n.trail[size_t(i)]);
             maxRec = std::max(maxRec, n.recs[i]);
         }
         size_t nb = size_t(layoutFor(maxRec, kl_).nb);
@@ -888,6 +962,14 @@ void Tree::split(std::vector<Step>& path, int lvl, Node& n, bool appending) {
     if (!n.leaf()) {
         b.kids.assign(n.kids.begin() + s, n.kids.end());
         a.kids.resize(size_t(s));
+    } else if (n.metaOk(pad_)) {
+        // The halves keep their counts; the right half's first key no longer shares bytes.
+        b.trail.assign(n.trail.begin() + s, n.trail.end());
+        b.dup.assign(n.dup.begin() + s, n.dup.end());
+        b.dup[0] = 0;
+        b.metaPad = pad_;
+        a.trail.resize(size_t(s));
+        a.dup.resize(size_t(s));
     }
     b.left = a.off;
     b.right = oldRight;
@@ -907,14 +989,14 @@ void Tree::split(std::vector<Step>& path, int lvl, Node& n, bool appending) {
         return;
     }
     if (oldRight != kNone) {
-        Node rn = *get(oldRight);
+        Node rn = take(oldRight);
         rn.left = b.off;
         put(rn);
     }
     put(b);
     put(a);
     const Step& ps = path[size_t(lvl) - 1];
-    Node parent = *get(ps.off);
+    Node parent = take(ps.off);
     if (ps.idx >= parent.size() || parent.kids[ps.idx] != n.off)
         file_->damaged("interior node " + hex(ps.off) + " does not point to its child");
     parent.setAt(ps.idx, a.key(a.size() - 1), a.recs.back());
@@ -925,7 +1007,7 @@ void Tree::split(std::vector<Step>& path, int lvl, Node& n, bool appending) {
 
 bool Tree::tryMerge(std::vector<Step>& path, int lvl, Node& n) {
     const Step& ps = path[size_t(lvl) - 1];
-    Node parent = *get(ps.off);
+    Node parent = take(ps.off);
     int i = ps.idx;
     if (i >= parent.size() || parent.kids[i] != n.off)
         file_->damaged("interior node " + hex(ps.off) + " does not point to its child");
@@ -933,10 +1015,10 @@ bool Tree::tryMerge(std::vector<Step>& path, int lvl, Node& n) {
     int li;
     if (i + 1 < parent.size()) {
         l = n;
-        r = *get(parent.kids[i + 1]);
+        r = take(parent.kids[i + 1]);
         li = i;
     } else if (i > 0) {
-        l = *get(parent.kids[i - 1]);
+        l = take(parent.kids[i - 1]);
         r = n;
         li = i - 1;
     } else {
@@ -950,7 +1032,7 @@ bool Tree::tryMerge(std::vector<Step>& path, int lvl, Node& n) {
     m.right = r.right;
     if (!fits(m)) return false;
     if (r.right != kNone) {
-        Node rr = *get(r.right);
+        Node rr = take(r.right);
         rr.left = m.off;
         put(rr);
     }
@@ -967,17 +1049,17 @@ bool Tree::tryMerge(std::vector<Step>& path, int lvl, Node& n) {
 
 void Tree::dropNode(std::vector<Step>& path, int lvl, Node& n) {
     if (n.left != kNone) {
-        Node l = *get(n.left);
+        Node l = take(n.left);
         l.right = n.right;
         put(l);
     }
     if (n.right != kNone) {
-        Node r = *get(n.right);
+        Node r = take(n.right);
         r.left = n.left;
         put(r);
     }
     const Step& ps = path[size_t(lvl) - 1];
-    Node parent = *get(ps.off);
+    Node parent = take(ps.off);
     if (ps.idx >= parent.size() || parent.kids[ps.idx] != n.off)
         file_->damaged("interior node " + hex(ps.off) + " does not point to its child");
     parent.eraseAt(ps.idx);
@@ -998,7 +1080,7 @@ void Tree::collapseRoot(Node& n) {
             put(n);
             return;
         }
-        Node c = *get(n.kids[0]);
+        Node c = take(n.kids[0]);
         uint32_t old = n.off;
         root_ = c.off;
         c.left = c.right = kNone;

@@ -103,6 +103,14 @@ struct Node {
     std::vector<uint32_t> recs;
     std::vector<uint32_t> kids;   // interior nodes only
     int freeStored = 0, freeComputed = 0;  // leaves as read: recorded and actual free bytes
+    // Leaves: the trailing pad count of each key and the bytes it shares with the previous key, as
+    // encoded; computed on demand, kept by insertAt/eraseAt, dropped when the sizes disagree.
+    mutable std::vector<uint8_t> trail, dup;
+    mutable char metaPad = 0;
+    bool metaOk(char pad) const {
+        return metaPad == pad && trail.size() == recs.size() && dup.size() == recs.size();
+    }
+    void computeMeta(char pad) const;
     int size() const { return static_cast<int>(recs.size()); }
     bool leaf() const { return (attr & 2) != 0; }
     std::string_view key(int i) const { return {keys.data() + size_t(i) * kl, size_t(kl)}; }
@@ -129,6 +137,8 @@ public:
     // Checks the header against the file (another process may have written): drops cached
     // nodes when it changed. Cheap: one small read.
     Change revalidate();
+    // The same with the header's first 12 bytes already read.
+    Change revalidate(const uint8_t* first12);
     void dropCache();
 
     uint32_t header() const { return header_; }
@@ -193,6 +203,8 @@ private:
     using NodeP = std::shared_ptr<const Node>;
 
     NodeP get(uint32_t off);
+    // The node to modify: moved out of the cache (put() stores it again).
+    Node take(uint32_t off);
     Node decode(const uint8_t* page, uint32_t off) const;
     // Encodes N into PAGE; the bytes used, 0 when it does not fit.
     size_t encode(const Node& n, uint8_t* page) const;
@@ -224,7 +236,7 @@ private:
     bool descending_ = false;
     char pad_ = ' ';
     std::string keyExpr_, forExpr_, collation_ = "MACHINE";
-    std::unordered_map<uint32_t, NodeP> cache_;
+    std::unordered_map<uint32_t, std::shared_ptr<Node>> cache_;
     std::optional<size_t> count_;
     Pos hint_;  // the position last returned, for sequential walks
 };

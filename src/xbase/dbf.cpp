@@ -489,6 +489,8 @@ std::shared_ptr<DbfTable> DbfTable::create(const fs::path& file, const std::vect
     }
     ::close(fd);
     bool memoMade = false;
+    fs::path cdxPath = folder / (stem + siblingExt(file, "cdx"));
+    bool cdxExisted = !findFile(folder, stem, "cdx").empty();
     try {
         if (memo) {
             MemoFile::createFpt(memoPath, 64);
@@ -509,6 +511,7 @@ std::shared_ptr<DbfTable> DbfTable::create(const fs::path& file, const std::vect
         // Nothing is left behind by a failed create.
         fs::remove(file, ec);
         if (memoMade) fs::remove(memoPath, ec);
+        if (!cdxExisted) fs::remove(cdxPath, ec);
         throw;
     }
 }
@@ -531,9 +534,10 @@ std::string DbfTable::readRecord(uint32_t recno) {
             return im.cache.substr(static_cast<size_t>(recno - im.cacheFirst) * rl, rl);
         im.cacheCount = 0;
     }
-    auto now = std::chrono::steady_clock::now();
     uint64_t off = im.headerLen + uint64_t(recno - 1) * rl;
     if (sequential && im.streak >= 2) {
+        // The third record in a row starts reading ahead.
+        auto now = std::chrono::steady_clock::now();
         uint32_t n = static_cast<uint32_t>(std::max<uint64_t>(1, kReadAhead / rl));
         n = std::min<uint32_t>(n, im.count - recno + 1);
         im.cache.resize(static_cast<size_t>(n) * rl);

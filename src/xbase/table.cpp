@@ -117,52 +117,60 @@ std::optional<double> parseNumber(std::string_view s) {
     while (b < e && pad(s[b])) ++b;
     while (e > b && pad(s[e - 1])) --e;
     if (b == e) return std::nullopt;
-    char buf[400];
-    size_t n = 0;
     size_t i = b;
+    bool neg = false;
     if (s[i] == '+') ++i;
-    else if (s[i] == '-') buf[n++] = s[i++];
-    size_t digits = 0;
-    while (i < e && n < sizeof buf - 8 && s[i] >= '0' && s[i] <= '9') buf[n++] = s[i++], ++digits;
-    if (i < e && (s[i] == '.' || s[i] == ',')) {
-        buf[n++] = '.';
-        ++i;
-        while (i < e && n < sizeof buf - 8 && s[i] >= '0' && s[i] <= '9') buf[n++] = s[i++], ++digits;
+    else if (s[i] == '-') neg = true, ++i;
+    // Up to 15 digits without exponent (the usual case): the integer of the digits over a power
+    // of ten is exact and correctly rounded, as from_chars would give.
+    static const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    int64_t mant = 0;
+    int digits = 0, frac = 0;
+    bool dot = false;
+    for (; i < e; ++i) {
+        char c = s[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15) break;
+            mant = mant * 10 + (c - '0');
+            if (dot) ++frac;
+        } else if ((c == '.' || c == ',') && !dot) {
+            dot = true;
+        } else {
+            break;
+        }
     }
     if (digits == 0) return std::nullopt;
-    if (i + 1 < e && (s[i] == 'e' || s[i] == 'E')) {
-        size_t k = i + 1;
-        std::string ex = "e";
-        if (s[k] == '+' || s[k] == '-') ex += s[k++];
-        size_t d0 = k;
-        while (k < e && k - d0 < 5 && s[k] >= '0' && s[k] <= '9') ex += s[k++];
-        if (k > d0) {
-            for (char c : ex) buf[n++] = c;
-        }
-    }
-    // Up to 15 digits without exponent: the integer of the digits over a power of ten is exact and
-    // correctly rounded, as from_chars would give.
-    static const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     if (digits <= 15 && (i >= e || (s[i] != 'e' && s[i] != 'E'))) {
-        int64_t mant = 0;
-        int frac = -1;
-        bool neg = false;
-        for (size_t k = 0; k < n; ++k) {
-            char c = buf[k];
-            if (c == '-') neg = true;
-            else if (c == '.') frac = 0;
-            else {
-                mant = mant * 10 + (c - '0');
-                if (frac >= 0) ++frac;
-            }
-        }
         double v = static_cast<double>(mant);
         if (frac > 0) v /= kPow10[frac];
         return (neg && mant != 0) ? -v : v;
     }
+    // Long numbers and exponents: the text of the number, read by from_chars.
+    char buf[400];
+    size_t n = 0;
+    i = b;
+    if (s[i] == '+') ++i;
+    else if (s[i] == '-') buf[n++] = s[i++];
+    while (i < e && n < sizeof buf - 16 && s[i] >= '0' && s[i] <= '9') buf[n++] = s[i++];
+    if (i < e && (s[i] == '.' || s[i] == ',')) {
+        buf[n++] = '.';
+        ++i;
+        while (i < e && n < sizeof buf - 16 && s[i] >= '0' && s[i] <= '9') buf[n++] = s[i++];
+    }
+    if (i + 1 < e && (s[i] == 'e' || s[i] == 'E')) {
+        size_t k = i + 1;
+        char ex[8];
+        size_t m = 0;
+        ex[m++] = 'e';
+        if (s[k] == '+' || s[k] == '-') ex[m++] = s[k++];
+        size_t d0 = k;
+        while (k < e && k - d0 < 4 && s[k] >= '0' && s[k] <= '9') ex[m++] = s[k++];
+        if (k > d0) {
+            for (size_t q = 0; q < m; ++q) buf[n++] = ex[q];
+        }
+    }
     double v = 0;
     auto r = std::from_chars(buf, buf + n, v);
-    if (r.ec == std::errc::result_out_of_range) return std::nullopt;
     if (r.ec != std::errc()) return std::nullopt;
     return v;
 }
@@ -327,8 +335,7 @@ std::string Table::encodeField(int field, const Value& v) const {
             putLe32(out.data() + 4, static_cast<uint32_t>(ms));
             return out;
         }
-        case 'I':
-        case '+': {
+        case 'I': {
             out.assign(4, '\0');
             if (v.kind == Kind::Null) return out;
             if (v.kind != Kind::Number) throw mismatch();
@@ -360,10 +367,12 @@ std::string Table::encodeField(int field, const Value& v) const {
             putLe64(out.data(), bits);
             return out;
         }
-        case '0':
-            throw Error(err::InvalidArgument, "Field " + f.name + " is a system field");
-        default:
+        case 'C':
             break;
+        default:
+            // Kinds read as raw text (varchar, autoincrement, unknown ones) are never written:
+            // their bytes carry meaning this engine does not keep.
+            throw Error(err::InvalidArgument, "Field " + fieldLabel(f) + " cannot be written by this engine; nothing written");
     }
     // C and the kinds stored as text.
     if (v.kind == Kind::Null) return std::string(f.len, ' ');
@@ -513,6 +522,11 @@ void Table::put(uint32_t recno, const std::vector<std::pair<int, Value>>& change
 
 uint32_t Table::append(const std::vector<std::pair<int, Value>>& values) {
     checkWritable();
+    for (const FieldDef& f : fields_) {
+        if (f.type == '+')
+            throw Error(err::InvalidArgument, "Table " + name_ + " numbers its records itself (autoincrementing field " +
+                                                  f.name + "): appending is not supported; nothing written");
+    }
     TableLock lock(*this);
     syncIndexes();
     std::string image = applyChanges(blankImage(), values);

@@ -170,7 +170,7 @@ struct RescaleTest : ::testing::Test {
         v.setLogical("pudocolors", true);
     }
     void overrideRow(double user, const char* screen, const char* font, double size, bool bold) {
-        appendRow(env.sysDir.path(), "formposn",
+        appendRow(env.s.defaultFolder, "formposn",
                   {{"USERCD", N(user)}, {"FORMNAME", S(screen)}, {"USERFONT", S(font)}, {"USERFONTSZ", N(size)},
                    {"USERFONTBO", L(bold)}});
     }
@@ -202,7 +202,9 @@ TEST_F(RescaleTest, EveryKindAndNameRule) {
         EXPECT_EQ(p.color(QPalette::Base) == c2, e.paint == ListItems2);
         EXPECT_EQ(p.color(QPalette::Disabled, QPalette::Base) == c3, e.paint == DisabledBase3);
         EXPECT_EQ(p.color(QPalette::Window) == c3 && w->autoFillBackground(), e.paint == Background3);
-        EXPECT_EQ(p.color(QPalette::Window) == c4, e.paint == Page4);
+        // Controls on the page show the page's colour through, unless painted themselves.
+        const bool onPage = w->parentWidget() && w->parentWidget()->objectName() == "pgOne";
+        EXPECT_EQ(p.color(QPalette::Window) == c4, e.paint == Page4 || (onPage && e.paint != Background3));
     }
     // Groups and containers themselves, and the grid's column headings, keep their fonts.
     auto* grid = form->findChild<QTableWidget*>("grdRows");

@@ -2,6 +2,7 @@
 // steps, tutorial priming, and the close-button gestures down a chain of nested modal screens.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -216,6 +217,38 @@ TEST_F(ShellTest, RightClickOnTheListScreensCloseClosesWithoutFlag) {
     driver.onShown("HM990S01", [&](ui::Screen* sc, int) { rightClick(sc->findChild<QPushButton*>("cmdClose")); });
     EXPECT_EQ(plantsuite_program(env.s), 0);
     EXPECT_TRUE(env.s.data.aliases().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShellTest, ModelessChildClosesWhenItsOpenerIsActivatedAgain) {
+    auto* opener = new hm990::ChainScreen(env.s, "HM990S03", nullptr);
+    QPointer<ui::Screen> o(opener);
+    ASSERT_TRUE(opener->runModeless());
+    auto* balloons = new QCheckBox(opener);
+    balloons->setObjectName("chkBalloons");
+    balloons->setChecked(false);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(env.registry(), (std::vector<std::string>{"MAINFORM", "HM990S03"}));
+    QPointer<ui::Screen> child = new hm990::ChainScreen(env.s, "HM990S04", opener);
+    opener->openModeless(child);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(env.registry(), (std::vector<std::string>{"MAINFORM", "HM990S03", "HM990S04"}));
+    EXPECT_EQ(opener->offdoing(), "XXXX");
+    EXPECT_TRUE(child->isVisible());
+    // The user clicks the opener: the registry closes what was opened after it.
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(opener, &activate);
+    EXPECT_TRUE(child.isNull() || child->closing());
+    EXPECT_EQ(env.registry(), (std::vector<std::string>{"MAINFORM", "HM990S03"}));
+    EXPECT_TRUE(opener->offdoing().isEmpty());
+    // Its destroy step takes the balloon switch.
+    env.s.vars.setLogical("pShowBalloons", true);
+    opener->close();
+    EXPECT_FALSE(env.s.vars.logical("pShowBalloons"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

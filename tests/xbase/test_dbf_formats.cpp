@@ -60,7 +60,9 @@ TEST(DbfFormats, DbtMemosOfBothLayoutsRead) {
         EXPECT_EQ(t->get(2, 1).text, second);
         EXPECT_EQ(t->get(3, 1).text, "");
         EXPECT_TRUE(t->check().empty());
-        files.push_back(file);
+        // dbfread takes a dBASE IV memo's length as not counting its 8 header bytes (and reads 8
+        // bytes too many), so only the dBASE III file is compared with it.
+        if (c.version == 0x83) files.push_back(file);
     }
     EXPECT_EQ(compareWithReaders(files, "dbfread"), "");
     // A replaced memo goes to the end; the other memos keep their bytes.
@@ -93,6 +95,15 @@ TEST(DbfFormats, EveryHeaderKindOfTheFamilyOpens) {
         EXPECT_TRUE(t->isDeleted(2));
         t->put(1, {{1, Value::number(7.25)}});
         EXPECT_EQ(std::string(RecordImage(*t, 1, t->readRecord(1)).raw(1)), "  7.3");
+        // A kind the engine only reads is never written.
+        std::string before = readBytes(file);
+        try {
+            t->put(1, {{2, Value::str("new")}});
+            ADD_FAILURE() << "unknown field kind written";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), err::InvalidArgument);
+        }
+        EXPECT_EQ(readBytes(file), before);
     }
 }
 

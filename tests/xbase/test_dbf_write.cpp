@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dbf_fixture.h"
+#include "xbase/index.h"
 #include "xbase/table.h"
 
 using namespace xb;
@@ -246,4 +247,42 @@ TEST(DbfWrite, CursorsHoldRecordsAndMemosInMemory) {
     EXPECT_EQ(c->get(2, 1).text, "second");
     EXPECT_EQ(c->get(1, 2), Value::number(1.3));
     EXPECT_THROW(c->readRecord(3), Error);
+}
+
+TEST(DbfWrite, CreatedStructuralIndexIsAnnouncedAndKeptExact) {
+    TempDir dir;
+    fs::path file = dir / "TAGGED.DBF";
+    std::vector<TagSpec> tags(2);
+    tags[0].name = "NAME";
+    tags[0].expr = "UPPER(NAME)";
+    tags[1].name = "QTY";
+    tags[1].expr = "QTY";
+    tags[1].forExpr = ".NOT.DELETED()";
+    CreateOptions opt;
+    opt.tags = &tags;
+    {
+        auto t = DbfTable::create(file, allFields(false), opt);
+        EXPECT_TRUE(t->hasStructuralIndex());
+        ASSERT_NE(t->tag("name"), nullptr);
+        for (int i = 0; i < 20; ++i)
+            t->append({{0, Value::str("plant " + std::to_string(19 - i))}, {1, Value::number(i % 7)}});
+        t->put(3, {{0, Value::str("Aster")}});
+        t->setDeleted(4, true);
+        EXPECT_EQ(t->tag("QTY")->keyCount(), 19u);
+        EXPECT_EQ(t->check(), std::vector<std::string>{});
+    }
+    EXPECT_EQ(readBytes(file)[28] & 0x01, 0x01);
+    auto again = DbfTable::openFile(file);
+    auto first = again->tag("NAME")->first();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->recno, 3u);
+    // A table that cannot get its index file is not left behind half made.
+    std::vector<TagSpec> bad(1);
+    bad[0].name = "BAD";
+    bad[0].expr = "NOSUCHFIELD";
+    opt.tags = &bad;
+    EXPECT_THROW(DbfTable::create(dir / "HALF.DBF", allFields(false), opt), Error);
+    EXPECT_FALSE(fs::exists(dir / "HALF.DBF"));
+    EXPECT_FALSE(fs::exists(dir / "HALF.FPT"));
+    EXPECT_FALSE(fs::exists(dir / "HALF.CDX"));
 }

@@ -18,40 +18,44 @@ struct Fam {
     bool deleted = false;
 };
 
-struct WorkTest : ::testing::Test {
-    Env env;
-    void SetUp() override {
-        uitest::appendRow(env.sysDir.path(), "proglog", {{"PROGNAME", S("HM620")}, {"OKVERSION", N(6)}});
-    }
-    void families(const std::vector<Fam>& fams) {
-        for (const auto& f : fams) {
-            uint32_t r = env.family(f.name, f.famno, f.ucode);
-            if (f.deleted) env.deleteRecord("families", r);
-        }
-    }
-    // Opens HM620S02 from the list (adding, or on list row ROW) and runs ACT on it; the screen and
-    // the list are closed afterwards.
-    void work(bool adding, int row, const std::function<void(hm620::HM620S02*)>& act) {
-        env.driver.onShown("HM620S02", [&](ui::Screen* sc, int n) {
-            if (n != 1) return;
-            act(static_cast<hm620::HM620S02*>(sc));
-            if (!sc->closing()) click(sc, "cmdClose");
-        });
-        env.driver.onShown("HM620S01", [&](ui::Screen* sc, int n) {
-            if (n != 1) return;
-            if (adding) {
-                click(sc, "ADDnew");
-            } else {
-                selectRow(sc, "BMindx", row);
-                click(sc, "EDITfamily");
-            }
-            if (!sc->closing()) click(sc, "cmdClose");
-        });
-        ui::runProgram<hm620::HM620S01>(env.s);
-    }
+struct Gen {
+    std::string name, familycd;
 };
 
-TEST_F(WorkTest, AddCases) {
+// A fresh program environment with these families and genera.
+std::unique_ptr<Env> makeEnv(const std::vector<Fam>& fams, const std::vector<Gen>& gens = {}) {
+    auto e = std::make_unique<Env>();
+    uitest::appendRow(e->sysDir.path(), "proglog", {{"PROGNAME", S("HM620")}, {"OKVERSION", N(6)}});
+    for (const auto& f : fams) {
+        uint32_t r = e->family(f.name, f.famno, f.ucode);
+        if (f.deleted) e->deleteRecord("families", r);
+    }
+    for (const auto& g : gens) e->genus(g.name, g.familycd);
+    return e;
+}
+
+// Opens HM620S02 from the list (adding, or on list row ROW) and runs ACT on it; the screen and the
+// list are closed afterwards.
+void work(Env& e, bool adding, int row, const std::function<void(hm620::HM620S02*)>& act) {
+    e.driver.onShown("HM620S02", [&](ui::Screen* sc, int n) {
+        if (n != 1) return;
+        act(static_cast<hm620::HM620S02*>(sc));
+        if (!sc->closing()) click(sc, "cmdClose");
+    });
+    e.driver.onShown("HM620S01", [&](ui::Screen* sc, int n) {
+        if (n != 1) return;
+        if (adding) {
+            click(sc, "ADDnew");
+        } else {
+            selectRow(sc, "BMindx", row);
+            click(sc, "EDITfamily");
+        }
+        if (!sc->closing()) click(sc, "cmdClose");
+    });
+    ui::runProgram<hm620::HM620S01>(e.s);
+}
+
+TEST(FamilyWork, AddCases) {
     struct Case {
         const char* what;
         std::vector<Fam> existing;
@@ -79,39 +83,171 @@ TEST_F(WorkTest, AddCases) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WorkTest::TearDown();
-        Env fresh;
-        std::swap(env.dialogs, fresh.dialogs);  // not used: each case gets its own Env below
-        std::swap(env.dialogs, fresh.dialogs);
-        Env e;
-        uitest::appendRow(e.sysDir.path(), "proglog", {{"PROGNAME", S("HM620")}, {"OKVERSION", N(6)}});
-        for (const auto& f : c.existing) {
-            uint32_t r = e.family(f.name, f.famno, f.ucode);
-            if (f.deleted) e.deleteRecord("families", r);
-        }
-        e.s.vars.setLogical("plumoguy", c.plumoguy);
+        auto e = makeEnv(c.existing);
+        e->s.vars.setLogical("plumoguy", c.plumoguy);
         bool changing = false;
         std::string mode;
-        e.driver.onShown("HM620S02", [&](ui::Screen* sc, int n) {
-            if (n != 1) return;
+        work(*e, true, 0, [&](hm620::HM620S02* sc) {
             type(sc, "family", c.typed);
             click(sc, "ADD");
             changing = ctl<QPushButton>(sc, "CHANGE")->isVisibleTo(sc) && !ctl<QPushButton>(sc, "ADD")->isVisibleTo(sc);
             mode = ctl<QLineEdit>(sc, "modemsg")->text().toStdString();
-            EXPECT_FALSE(e.s.data.settings.exact);
-            click(sc, "cmdClose");
+            EXPECT_FALSE(e->s.data.settings.exact);
         });
-        e.driver.onShown("HM620S01", [&](ui::Screen* sc, int n) {
-            if (n != 1) return;
-            click(sc, "ADDnew");
-            click(sc, "cmdClose");
-        });
-        ui::runProgram<hm620::HM620S01>(e.s);
-        EXPECT_EQ(e.texts(), c.messages);
-        EXPECT_EQ(e.families(), c.after);
+        EXPECT_EQ(e->texts(), c.messages);
+        EXPECT_EQ(e->families(), c.after);
         EXPECT_EQ(changing, c.changing);
         EXPECT_EQ(mode, c.changing ? "Changing a Family Profile" : "Adding a new FAMILY profile");
+        if (!c.messages.empty()) {
+            const auto m = e->dialogs->messages().back();
+            EXPECT_EQ(m.icon, rt::Icon::Exclamation);
+            EXPECT_EQ(m.title, c.messages[0] == "Family cannot be blank" ? "Warning" : "Warning:- Cannot Add");
+        }
     }
+}
+
+TEST(FamilyWork, SaveChangesCases) {
+    // List rows: Pinaceae (1), Rosaceae (2).
+    struct Case {
+        const char* what;
+        QString typed;
+        std::vector<std::string> messages;
+        std::vector<std::string> after;
+        bool closed;
+    };
+    const std::vector<Case> cases = {
+        {"new name", "Rosales", {}, {"Rosales|1|U", "Pinaceae|2|U"}, true},
+        {"case alone is not tested", "ROSACEAE", {}, {"ROSACEAE|1|U", "Pinaceae|2|U"}, true},
+        {"blank", "", {"Family cannot be blank"}, {"Rosaceae|1|U", "Pinaceae|2|U"}, false},
+        {"another family's name in another case", "pinaceae", {"This Family already exists"},
+         {"Rosaceae|1|U", "Pinaceae|2|U"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto e = makeEnv({{"Rosaceae", 1}, {"Pinaceae", 2}}, {{"Rosa", "U  1"}});
+        bool closed = false;
+        work(*e, false, 2, [&](hm620::HM620S02* sc) {
+            EXPECT_EQ(ctl<QLineEdit>(sc, "family")->text(), "Rosaceae");
+            type(sc, "family", c.typed);
+            click(sc, "CHANGE");
+            closed = sc->closing();
+            EXPECT_FALSE(e->s.data.settings.exact);
+        });
+        EXPECT_EQ(e->texts(), c.messages);
+        EXPECT_EQ(e->families(), c.after);
+        EXPECT_EQ(e->genera(), std::vector<std::string>{"Rosa|U  1"});  // the code stays: genera stay with it
+        EXPECT_EQ(closed, c.closed);
+    }
+}
+
+TEST(FamilyWork, DeleteCases) {
+    // Family U 1 has three genera; codes that only begin alike, or share the number, are others'.
+    const std::vector<Gen> genera = {{"Rosa", "U  1"}, {"Malus", "U  1"}, {"Pyrus", "U  1"},
+                                     {"Abies", "U 11"}, {"Morus", "M  1"}, {"Acer", ""}};
+    const std::string question3 =
+        "There are 3 Genera using this Family description\n\n"
+        "If you delete this record, these Genera will lose their Family definition\n\n"
+        "Consider giving the Genera a correct Family name\n\n"
+        "Are you sure you wish to delete this record ?";
+    const std::vector<std::string> untouched = {"Rosa|U  1", "Malus|U  1", "Pyrus|U  1", "Abies|U 11", "Morus|M  1", "Acer|"};
+    const std::vector<std::string> unlinked = {"Rosa|", "Malus|", "Pyrus|", "Abies|U 11", "Morus|M  1", "Acer|"};
+    const std::vector<std::string> all = {"Rosaceae|1|U", "Pinaceae|11|U", "Moraceae|1|M", "Zamiaceae|7|U"};
+    struct Case {
+        const char* what;
+        int row;  // Moraceae, Pinaceae, Rosaceae, Zamiaceae
+        QString typed;
+        std::vector<rt::Answer> answers;
+        std::vector<std::string> messages;
+        std::vector<std::string> families, genera;
+    };
+    const std::vector<Case> cases = {
+        {"three genera, Yes", 3, "", {rt::Answer::Yes}, {question3}, {"Pinaceae|11|U", "Moraceae|1|M", "Zamiaceae|7|U"}, unlinked},
+        {"three genera, No", 3, "", {rt::Answer::No}, {question3}, all, untouched},
+        {"a change of case alone may be deleted", 3, "ROSACEAE", {rt::Answer::Yes}, {question3},
+         {"Pinaceae|11|U", "Moraceae|1|M", "Zamiaceae|7|U"}, unlinked},
+        {"no genera", 4, "", {rt::Answer::Yes}, {"Are you sure you wish to delete this record ?"},
+         {"Rosaceae|1|U", "Pinaceae|11|U", "Moraceae|1|M"}, untouched},
+        {"name edited first", 3, "Rosales", {},
+         {"Do NOT change a profile before attempting to delete a record\n\nYou cannot be sure what you are "
+          "going to delete\n\nIf you wish to delete this record, Press Escape button and try again"},
+         all, untouched},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto e = makeEnv({{"Rosaceae", 1}, {"Pinaceae", 11}, {"Moraceae", 1, "M"}, {"Zamiaceae", 7}}, genera);
+        for (auto a : c.answers) e->dialogs->answer(a);
+        work(*e, false, c.row, [&](hm620::HM620S02* sc) {
+            if (!c.typed.isEmpty()) type(sc, "family", c.typed);
+            click(sc, "DELETE");
+            EXPECT_FALSE(e->s.data.settings.exact);
+        });
+        EXPECT_EQ(e->texts(), c.messages);
+        EXPECT_EQ(e->families(), c.families);
+        EXPECT_EQ(e->genera(), c.genera);
+        if (!c.answers.empty()) {
+            const auto q = e->dialogs->messages().front();
+            EXPECT_EQ(q.buttons, rt::Buttons::YesNo);
+            EXPECT_EQ(q.defaultButton, 2);
+            EXPECT_EQ(q.title, "Warning");
+        }
+    }
+}
+
+TEST(FamilyWork, AddedFamilyCanBeDeletedAndTheListSelectionMovesToRowOne) {
+    auto e = makeEnv({{"Aceraceae", 1}});
+    e->dialogs->answer(rt::Answer::Yes);
+    int selectedAfter = -1;
+    e->driver.onShown("HM620S02", [&](ui::Screen* sc, int n) {
+        if (n == 1) {  // adding
+            type(sc, "family", "Zygophyllaceae");
+            click(sc, "ADD");
+            click(sc, "DELETE");
+        }
+    });
+    e->driver.onShown("HM620S01", [&](ui::Screen* sc, int n) {
+        click(sc, "ADDnew");
+        EXPECT_EQ(rows(sc, "BMindx"), (QStringList{"Aceraceae"}));
+        // Delete the last family of the list through Edit: the selection goes to row 1.
+        selectRow(sc, "BMindx", 1);
+        e->driver.onShown("HM620S02", [&](ui::Screen* s2, int) { click(s2, "DELETE"); });
+        e->dialogs->answer(rt::Answer::Yes);
+        click(sc, "EDITfamily");
+        selectedAfter = static_cast<hm620::HM620S01*>(sc)->selectedRow();
+        EXPECT_EQ(rows(sc, "BMindx"), QStringList{"None"});
+        click(sc, "cmdClose");
+    });
+    ui::runProgram<hm620::HM620S01>(e->s);
+    EXPECT_TRUE(e->families().empty());
+    EXPECT_EQ(selectedAfter, 1);
+}
+
+// A refused new name used to leave the current record of families on the other family; the notes
+// must still go to the family the screen loaded.
+TEST(FamilyWork, RefusedSaveThenEditNotesEditsTheLoadedFamily) {
+    auto e = makeEnv({});
+    e->family("Rosaceae", 1, "U", "rose notes");
+    e->family("Pinaceae", 2, "U", "pine notes");
+    std::string heading;
+    e->driver.onShown("HM100S09", [&](ui::Screen* ed, int) {
+        heading = ctl<QLineEdit>(ed, "PLNAME")->text().toStdString();
+        auto* info = ctl<QPlainTextEdit>(ed, "INFO");
+        EXPECT_EQ(info->toPlainText(), "rose notes");
+        info->moveCursor(QTextCursor::End);
+        info->insertPlainText(" and more");
+        click(ed, "CHANGE");
+    });
+    std::string shown;
+    work(*e, false, 2, [&](hm620::HM620S02* sc) {
+        type(sc, "family", "PINACEAE");
+        click(sc, "CHANGE");  // refused: the name is another family's
+        click(sc, "EdFamilyNote");
+        shown = ctl<QTextBrowser>(sc, "FAMnotes")->toPlainText().toStdString();
+    });
+    EXPECT_EQ(e->texts(), std::vector<std::string>{"This Family already exists"});
+    EXPECT_EQ(heading, "Family Name:- Rosaceae");
+    EXPECT_EQ(shown, "rose notes and more");
+    EXPECT_EQ(readBack(e->data(), "families", {"family", "famnotes"}),
+              (std::vector<std::string>{"Rosaceae|" + hex("rose notes and more"), "Pinaceae|" + hex("pine notes")}));
 }
 
 }  // namespace

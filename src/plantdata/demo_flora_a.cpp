@@ -1,0 +1,85 @@
+// Demo flora, part A: the rose family and the maples, birches, beeches and willows.
+#include "plantdata/demo_flora.h"
+
+namespace plantdata::flora {
+
+namespace {
+
+const Genus kGenera[] = {
+    {"Rosaceae", "Rosa", "rose", "ROSE",
+     "|rose|Peace<HT>,Just Joey<HT>*,Ingrid Bergman<HT>,Fragrant Cloud<HT>,Silver Jubilee<HT>,Alec's Red<HT>,Elina<HT>,Royal William<HT>,Blue Moon<HT>,Iceberg<Fl>*,Arthur Bell<Fl>,Queen Elizabeth<Fl>,Korresia<Fl>,Amber Queen<Fl>,Margaret Merril<Fl>,Hot Chocolate<Fl>,Compassion<Cl>,Danse du Feu<Cl>,New Dawn<Cl>*,Gloire de Dijon<Cl>,Madame Alfred Carriere<Cl>,Schoolgirl<Cl>,Albertine<Ra>,Rambling Rector<Ra>,Paul's Himalayan Musk<Ra>,Bobbie James<Ra>,Roseraie de l'Hay<S>,Blanche Double de Coubert<S>,Ferdinand Pichard<S>,Cornelia<S>,Felicia<S>,Buff Beauty<S>,Penelope<S>,Charles de Mills<S>,Madame Hardy<S>,Tuscany Superb<S>,Boule de Neige<S>,Louise Odier<S>,Madame Isaac Pereire<S>,Fantin-Latour<S>,Complicata<S>,Ballerina<S>,The Fairy<Pat>,GERTRUDE JEKYLL=AUSbord<S>,GRAHAM THOMAS=AUSmas<S>,BONICA=MEIdomonac<S>,SUMMER WINE=KORizont<Cl>,SWEET DREAM=FRYminicot<Pat>,FLOWER CARPET=NOAtraum<GC>,KENT=POUlcov<GC>;"
+     "rugosa|Japanese rose|Alba<S>,Rubra<S>;glauca|red-leaved rose|;moyesii|Moyes rose|Geranium<Sp>;banksiae|Banksian rose|Lutea<Sp>;xanthina|yellow rose|Canary Bird<Sp>;filipes|filipes rose|Kiftsgate<Ra>;canina|dog rose|;gallica|French rose|var. officinalis,Versicolor<S>;x alba|white rose|Alba Maxima<S>;x odorata|tea rose|Mutabilis<S>;pimpinellifolia|burnet rose|;sericea|silk rose|subsp. omeiensis;x centifolia|cabbage rose|Muscosa<S>;virginiana|Virginian rose|",
+     "Prune bush roses hard in late winter to an outward-facing bud; ramblers straight after flowering. Feed in spring and again after the first flush."},
+    {"Rosaceae", "Malus", "apple", "FRUIT",
+     "domestica|apple|Bramley's Seedling,Cox's Orange Pippin,Egremont Russet,Discovery,James Grieve,Worcester Pearmain,Blenheim Orange,Ashmead's Kernel,Spartan,Sunset,Katy,Howgate Wonder,Lord Derby,Bountiful,Red Falstaff,Jupiter;x robusta|Siberian crab|Red Sentinel;sylvestris|European crab apple|;floribunda@TREE|Japanese crab apple|;transitoria@TREE|cut-leaf crab apple|;|crab apple|Evereste*,John Downie,Golden Hornet,Royalty,Profusion,Butterball,Comtesse de Paris",
+     "Apples need a pollination partner flowering at the same time. Winter-prune free-standing trees; summer-prune cordons and espaliers."},
+    {"Rosaceae", "Pyrus", "pear", "FRUIT",
+     "communis|pear|Conference,Doyenne du Comice,Concorde,Williams' Bon Chretien,Beth,Onward,Louise Bonne of Jersey,Beurre Hardy;salicifolia@TREE|willow-leaved pear|Pendula*;calleryana@TREE|Callery pear|Chanticleer;pyrifolia|Asian pear|Nijisseiki"},
+    {"Rosaceae", "Prunus", "cherry", "TREE",
+     "avium|wild cherry|Plena,Stella,Sunburst,Summer Sun;cerasus@FRUIT|sour cherry|Morello;domestica@FRUIT|plum|Victoria,Czar,Marjorie's Seedling,Opal,Oullins Gage,Denniston's Superb;insititia@FRUIT|damson|Merryweather,Farleigh Damson;persica@FRUIT|peach|Peregrine,Rochester,Avalon Pride;armeniaca@FRUIT|apricot|Moorpark,Tomcot;dulcis|almond|Robijn;serrula|Tibetan cherry|;padus|bird cherry|Watereri,Colorata;laurocerasus@SHRUB|cherry laurel|Otto Luyken,Rotundifolia,Etna;lusitanica@SHRUB|Portugal laurel|Angustifolia;x subhirtella|winter-flowering cherry|Autumnalis Rosea,Autumnalis;incisa@SHRUB|Fuji cherry|Kojo-no-mai;spinosa@SHRUB|blackthorn|;cerasifera|cherry plum|Nigra,Pissardii;|Japanese flowering cherry|Kanzan,Shirotae,Tai Haku*,Amanogawa,Shirofugen,Kiku-shidare-zakura,Pink Perfection,Accolade*,Umineko,Okame,Pandora,Spire"},
+    {"Rosaceae", "Sorbus", "rowan", "TREE",
+     "aucuparia|rowan|Sheerwater Seedling,Aspleniifolia,Fastigiata;aria|whitebeam|Lutescens*,Majestica;cashmiriana|Kashmir rowan|;vilmorinii|Vilmorin's rowan|;hupehensis|Hubei rowan|Pink Pagoda;commixta|Japanese rowan|Embley;torminalis|wild service tree|;|rowan|Joseph Rock"},
+    {"Rosaceae", "Crataegus", "hawthorn", "TREE",
+     "monogyna|common hawthorn|Stricta,Biflora;laevigata|Midland hawthorn|Paul's Scarlet,Crimson Cloud;persimilis|broad-leaved cockspur thorn|Prunifolia;orientalis|oriental thorn|;x lavalleei|hybrid cockspur thorn|Carrierei"},
+    {"Rosaceae", "Amelanchier", "serviceberry", "SHRUB",
+     "lamarckii|snowy mespilus|;canadensis|shadbush|Rainbow Pillar;x grandiflora|apple serviceberry|Ballerina,Robin Hill;alnifolia|saskatoon|Obelisk"},
+    {"Rosaceae", "Cotoneaster", "cotoneaster", "SHRUB",
+     "horizontalis|wall cotoneaster|Variegatus;frigidus|tree cotoneaster|Cornubia;lacteus|milky cotoneaster|;dammeri|bearberry cotoneaster|;simonsii|Himalayan cotoneaster|;franchetii|Franchet's cotoneaster|;x suecicus|Swedish cotoneaster|Coral Beauty;salicifolius|willow-leaved cotoneaster|Gnom"},
+    {"Rosaceae", "Pyracantha", "firethorn", "SHRUB",
+     "coccinea|scarlet firethorn|Red Column;rogersiana|Rogers' firethorn|Flava;|firethorn|Orange Glow,Soleil d'Or,Mohave,Golden Charmer,Saphyr Rouge,Saphyr Jaune"},
+    {"Rosaceae", "Spiraea", "spiraea", "SHRUB",
+     "japonica|Japanese spiraea|Goldflame,Anthony Waterer,Little Princess,Golden Princess,Shirobana,Firelight;nipponica|Nippon spiraea|Snowmound;x arguta|bridal wreath|;x vanhouttei|Vanhoutte spiraea|;thunbergii|Thunberg spiraea|Mount Fuji;betulifolia|birch-leaved spiraea|Tor"},
+    {"Rosaceae", "Potentilla", "cinquefoil", "SHRUB",
+     "fruticosa|shrubby cinquefoil|Abbotswood,Goldfinger,Red Ace,Primrose Beauty,Tangerine,Elizabeth,Pink Beauty,Manchu;atrosanguinea@PEREN|Himalayan cinquefoil|;nepalensis@PEREN|Nepal cinquefoil|Miss Willmott;x tonguei@PEREN|staghorn cinquefoil|;|cinquefoil|Gibson's Scarlet,Monsieur Rouillard,William Rollison"},
+    {"Rosaceae", "Geum", "avens", "PEREN",
+     "rivale|water avens|Leonard's Variety,Album;coccineum|scarlet avens|Borisii;chiloense|Chilean avens|Mrs J. Bradshaw,Lady Stratheden;|avens|Totally Tangerine,Prinses Juliana,Mai Tai,Blazing Sunset,Scarlet Tempest,Karlskaer"},
+    {"Rosaceae", "Alchemilla", "lady's mantle", "PEREN",
+     "mollis|lady's mantle|Thriller;erythropoda|dwarf lady's mantle|;alpina|alpine lady's mantle|;conjuncta|silver lady's mantle|"},
+    {"Rosaceae", "Fragaria", "strawberry", "FRUIT",
+     "x ananassa|garden strawberry|Cambridge Favourite,Elsanta,Honeoye,Royal Sovereign,Florence,Albion,Mara des Bois,Symphony,Malling Centenary;vesca|alpine strawberry|Alexandria,Baron Solemacher,Yellow Wonder"},
+    {"Rosaceae", "Rubus", "bramble", "FRUIT",
+     "idaeus|raspberry|Glen Ample,Malling Jewel,Autumn Bliss,Joan J,Tulameen,Polka,Allgold,Glen Moy;fruticosus|blackberry|Loch Ness,Thornless Evergreen,Oregon Thornless,Reuben,Black Butte;cockburnianus@SHRUB|white-stemmed bramble|Goldenvale;odoratus@SHRUB|flowering raspberry|;phoenicolasius|Japanese wineberry|;x loganobaccus|loganberry|LY 654;|hybrid berry|Tayberry,Boysenberry"},
+    {"Rosaceae", "Chaenomeles", "flowering quince", "SHRUB",
+     "speciosa|Japanese quince|Nivalis,Moerloosei,Geisha Girl;x superba|hybrid flowering quince|Crimson and Gold,Pink Lady,Knap Hill Scarlet,Nicoline,Jet Trail;japonica|Maule's quince|"},
+    {"Rosaceae", "Cydonia", "quince", "FRUIT", "oblonga|quince|Vranja,Meech's Prolific,Serbian Gold,Champion"},
+    {"Rosaceae", "Mespilus", "medlar", "FRUIT", "germanica|medlar|Nottingham,Royal,Iranian"},
+    {"Rosaceae", "Physocarpus", "ninebark", "SHRUB",
+     "opulifolius|ninebark|Diabolo,Dart's Gold,Lady in Red,Little Devil,Amber Jubilee,Luteus;capitatus|Pacific ninebark|"},
+    {"Rosaceae", "Sanguisorba", "burnet", "PEREN",
+     "officinalis|great burnet|Red Thunder,Tanna,Pink Tanna;menziesii|Menzies' burnet|;tenuifolia|Japanese burnet|Alba,Purpurea;obtusa|Japanese burnet|;minor@HERB|salad burnet|"},
+    {"Rosaceae", "Filipendula", "meadowsweet", "PEREN",
+     "ulmaria|meadowsweet|Aurea,Variegata;rubra|queen of the prairie|Venusta;purpurea|Japanese meadowsweet|;vulgaris|dropwort|Multiplex"},
+    {"Rosaceae", "Aruncus", "goat's beard", "PEREN", "dioicus|goat's beard|Kneiffii,Horatio;aethusifolius|dwarf goat's beard|"},
+    {"Rosaceae", "Exochorda", "pearlbush", "SHRUB", "x macrantha|pearlbush|The Bride;racemosa|common pearlbush|"},
+    {"Rosaceae", "Kerria", "Jew's mantle", "SHRUB", "japonica|Japanese kerria|Pleniflora,Golden Guinea,Picta"},
+    {"Rosaceae", "Photinia", "photinia", "SHRUB", "x fraseri|red-tip photinia|Red Robin,Little Red Robin,Camilvy;davidiana|Stranvaesia|Palette;villosa|Oriental photinia|"},
+    {"Rosaceae", "Dryas", "mountain avens", "ALPIN", "octopetala|mountain avens|Minor;x suendermannii|hybrid mountain avens|"},
+    {"Rosaceae", "Acaena", "New Zealand burr", "ALPIN", "microphylla|red New Zealand burr|Kupferteppich;saccaticupula|blue New Zealand burr|Blue Haze;inermis|spineless New Zealand burr|Purpurea"},
+    {"Sapindaceae", "Acer", "maple", "TREE",
+     "palmatum|Japanese maple|Bloodgood*,Osakazuki*,Sango-kaku*,Katsura,Bi-hoo,Orange Dream,Garnet,Dissectum,Seiryu,Shaina,Trompenburg,Butterfly,Little Princess,Beni-maiko,Atropurpureum,Fireglow;campestre|field maple|Elsrijk,Pulverulentum,Carnival;platanoides|Norway maple|Crimson King,Drummondii,Princeton Gold,Globosum;pseudoplatanus|sycamore|Brilliantissimum,Leopoldii;rubrum|red maple|October Glory,Red Sunset,Scanlon;saccharinum|silver maple|Laciniatum Wieri;griseum|paperbark maple|;davidii|snakebark maple|Serpentine,George Forrest;japonicum|full moon maple|Aconitifolium,Vitifolium;shirasawanum|Shirasawa maple|Aureum;negundo|box elder|Flamingo,Variegatum,Kelly's Gold;x freemanii|Freeman's maple|Autumn Blaze;capillipes|red snakebark maple|;rufinerve|grey-budded snakebark maple|Winter Gold;tataricum|Tatarian maple|subsp. ginnala",
+     "Maples colour best in autumn on moist, well-drained, slightly acid soil; shelter Japanese maples from late frost and drying winds."},
+    {"Sapindaceae", "Aesculus", "horse chestnut", "TREE",
+     "hippocastanum|horse chestnut|Baumannii;x carnea|red horse chestnut|Briotii;indica|Indian horse chestnut|Sydney Pearce;parviflora@SHRUB|bottlebrush buckeye|;pavia|red buckeye|;flava|sweet buckeye|"},
+    {"Sapindaceae", "Koelreuteria", "golden rain tree", "TREE", "paniculata|pride of India|Fastigiata,Coral Sun"},
+    {"Sapindaceae", "Xanthoceras", "yellowhorn", "SHRUB", "sorbifolium|yellowhorn|"},
+    {"Betulaceae", "Betula", "birch", "TREE",
+     "pendula|silver birch|Youngii,Tristis,Laciniata,Fastigiata,Purpurea;utilis|Himalayan birch|var. jacquemontii,var. jacquemontii/Grayswood Ghost,var. jacquemontii/Silver Shadow,Doorenbos;nigra|river birch|Heritage,Little King;ermanii|Erman's birch|Grayswood Hill;papyrifera|paper birch|;albosinensis|Chinese red birch|;pubescens|downy birch|;nana@SHRUB|dwarf birch|"},
+    {"Betulaceae", "Alnus", "alder", "TREE", "glutinosa|common alder|Imperialis,Laciniata;incana|grey alder|Aurea;cordata|Italian alder|"},
+    {"Betulaceae", "Carpinus", "hornbeam", "TREE", "betulus|hornbeam|Fastigiata,Frans Fontaine,Pendula;japonica|Japanese hornbeam|;caroliniana|American hornbeam|"},
+    {"Betulaceae", "Corylus", "hazel", "SHRUB",
+     "avellana|hazel|Contorta,Aurea,Red Majestic,Cosford,Webb's Prize Cob;maxima|filbert|Purpurea,Kentish Cob,White Filbert;colurna@TREE|Turkish hazel|"},
+    {"Fagaceae", "Fagus", "beech", "TREE",
+     "sylvatica|common beech|Purpurea,Dawyck,Dawyck Gold,Dawyck Purple,Pendula,Purpurea Pendula,Rohanii,Riversii,Asplenifolia,Tricolor;orientalis|oriental beech|;grandifolia|American beech|"},
+    {"Fagaceae", "Quercus", "oak", "TREE",
+     "robur|English oak|Fastigiata,Concordia;petraea|sessile oak|;rubra|red oak|Aurea;palustris|pin oak|Green Pillar;coccinea|scarlet oak|Splendens;ilex|holm oak|;cerris|Turkey oak|Argenteovariegata;suber|cork oak|;frainetto|Hungarian oak|Trump;x hispanica|Lucombe oak|Lucombeana;alba|white oak|"},
+    {"Fagaceae", "Castanea", "sweet chestnut", "TREE", "sativa|sweet chestnut|Albomarginata,Marron de Lyon,Bouche de Betizac"},
+    {"Salicaceae", "Salix", "willow", "TREE",
+     "alba|white willow|var. vitellina,Britzensis,Chermesina;babylonica|weeping willow|var. pekinensis/Tortuosa;caprea|goat willow|Kilmarnock;integra@SHRUB|Japanese willow|Hakuro-nishiki;purpurea@SHRUB|purple osier|Nana,Pendula;viminalis@SHRUB|osier|;daphnoides|violet willow|Aglaia;lanata@SHRUB|woolly willow|;x sepulcralis|weeping willow|Chrysocoma;gracilistyla@SHRUB|rosegold pussy willow|Melanostachys;elaeagnos@SHRUB|hoary willow|subsp. angustifolia;exigua@SHRUB|coyote willow|;helvetica@ALPIN|Swiss willow|;reticulata@ALPIN|net-leaved willow|"},
+    {"Salicaceae", "Populus", "poplar", "TREE", "tremula|aspen|Erecta;nigra|black poplar|var. italica,subsp. betulifolia;alba|white poplar|Raket,Richardii;x jackii|balm of Gilead|Aurora;x canadensis|Canadian poplar|Serotina Aurea;lasiocarpa|Chinese necklace poplar|"},
+};
+
+}  // namespace
+
+std::span<const Genus> generaA() { return kGenera; }
+
+}  // namespace plantdata::flora

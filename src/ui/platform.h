@@ -1,0 +1,14 @@
+// The windowing platform. Screens keep the positions the users gave them only where the windowing
+// system lets a program place its windows (X11, and XWayland under a Wayland session); under
+// Wayland proper every window is placed by the compositor. preferXcbUnderWayland is called by the
+// host before it creates its QApplication.
+#pragma once
+
+namespace ui {
+
+// Under a Wayland session with an X server beside it (DISPLAY set) and the xcb platform plugin
+// installed, asks Qt for the xcb platform; an explicit QT_QPA_PLATFORM is left alone. Returns
+// true when it chose xcb.
+bool preferXcbUnderWayland();
+
+}  // namespace ui

@@ -1,0 +1,249 @@
+// Selecting a genus (HM620S04) and attaching it to a family (HM620S05), driven through the screens
+// with the program's tables open as the running program has them.
+#include <QTableWidget>
+#include <QTimer>
+
+#include "hm620_support.h"
+#include "programs/HM620/HM020P01.h"
+#include "programs/HM620/HM620S04.h"
+#include "programs/HM620/HM620S05.h"
+#include "ui/shell.h"
+
+using namespace hm620test;
+
+namespace {
+
+// The tables, settings and variables of a running HM620.
+void openProgramTables(Env& e) {
+    ui::setRunTimeBehaviour(e.s);
+    HM020P01::setpubvars(e.s);
+    for (const char* t : {"families", "gendata"}) e.s.data.use(e.data(), t);
+}
+
+// Closes the genus browse once it is up, after MOVE (may choose a row); the rows shown and the row
+// it opened on (-1 for none) are recorded.
+struct BrowseRobot {
+    int openedOn = -2;
+    QStringList shown;
+    std::function<void(QTableWidget*)> move;
+    void arm() {
+        QTimer::singleShot(0, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() != "HM020P01viewer" || !w->isVisible()) continue;
+                auto* grid = w->findChild<QTableWidget*>("browse");
+                openedOn = grid->currentItem() && grid->currentItem()->isSelected() ? grid->currentRow() : -1;
+                for (int r = 0; r < grid->rowCount(); ++r) shown << grid->item(r, 0)->text();
+                if (move) move(grid);
+                static_cast<QDialog*>(w)->accept();
+                return;
+            }
+            ADD_FAILURE() << "the browse did not open";
+        });
+    }
+};
+
+struct AttachTest : ::testing::Test {
+    Env env;
+    uint32_t abies = 0, acanthus = 0, acer = 0, aesculus = 0, betula = 0;
+    void SetUp() override {
+        env.family("Pinaceae", 1);
+        env.family("Sapindaceae", 2);
+        abies = env.genus("Abies", "U  1");
+        acer = env.genus("Acer", "U  2");
+        acanthus = env.genus("acanthus", "");
+        betula = env.genus("Betula", "U  9");  // a code that names no family
+        aesculus = env.genus("Aesculus", "U  2");
+        openProgramTables(env);
+    }
+};
+
+TEST_F(AttachTest, SearchByFirstLettersTable) {
+    struct Case {
+        QString start;  // text before the change
+        int cursor;     // where the change is made
+        QString insert;
+        QString box, match;
+        uint32_t AttachTest::*genus;  // null: no match (serchrecno is initno)
+    };
+    const std::vector<Case> cases = {
+        {"", 0, "a", "a", "Abies", &AttachTest::abies},
+        {"", 0, "AC", "AC", "acanthus", &AttachTest::acanthus},
+        {"", 0, "ace", "ace", "Acer", &AttachTest::acer},
+        {"", 0, "acx", "acx", "", nullptr},
+        {"", 0, "  be", "be", "Betula", &AttachTest::betula},
+        {"", 0, "z", "z", "", nullptr},
+        {"Ab", 1, "c", "Ac", "acanthus", &AttachTest::acanthus},  // the text after the cursor goes
+    };
+    std::vector<std::string> results;
+    env.driver.onShown("HM620S04", [&](ui::Screen* sc, int) {
+        auto* s04 = static_cast<hm620::HM620S04*>(sc);
+        auto* box = ctl<QLineEdit>(sc, "txtSearch");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.insert.toStdString());
+            box->setText(c.start);
+            box->setCursorPosition(c.cursor);
+            box->insert(c.insert);  // a change by the user
+            EXPECT_EQ(box->text(), c.box);
+            EXPECT_EQ(box->cursorPosition(), c.box.size());
+            EXPECT_EQ(ctl<QLineEdit>(sc, "txtMatch")->text(), c.match);
+            EXPECT_EQ(s04->serchrecno(), c.genus ? this->*c.genus : 9999999);
+        }
+        // An empty box matches the first genus.
+        box->selectAll();
+        box->del();
+        EXPECT_EQ(ctl<QLineEdit>(sc, "txtMatch")->text(), "Abies");
+        click(sc, "cmdClose");
+    });
+    (new hm620::HM620S04(env.s))->runModal();
+    EXPECT_TRUE(env.texts().empty());
+}
+
+TEST_F(AttachTest, MatchClickOpensTheAttachScreenAndThenCloses) {
+    std::string genusShown, current, message, newFamily;
+    bool s04Closed = false;
+    env.driver.onShown("HM620S05", [&](ui::Screen* sc, int) {
+        genusShown = ctl<QLineEdit>(sc, "txtGenus")->text().toStdString();
+        current = ctl<QLineEdit>(sc, "txtCurrent")->text().toStdString();
+        message = ctl<QLabel>(sc, "lblMessage")->text().toStdString();
+        newFamily = ctl<QLineEdit>(sc, "txtNewFamily")->text().toStdString();
+        click(sc, "cmdClose");
+    });
+    env.s.vars.setText("family", "Pinaceae" + std::string(22, ' '));
+    env.driver.onShown("HM620S04", [&](ui::Screen* sc, int) {
+        QPointer<ui::Screen> p(sc);
+        clickBox(ctl<QLineEdit>(sc, "txtMatch"));  // empty: nothing happens
+        type(sc, "txtSearch", "ae");
+        clickBox(ctl<QLineEdit>(sc, "txtMatch"));
+        s04Closed = !p || p->closing();
+    });
+    (new hm620::HM620S04(env.s))->runModal();
+    EXPECT_EQ(genusShown, "Aesculus");
+    EXPECT_EQ(current, "Sapindaceae");
+    EXPECT_EQ(message, "This Genus already belongs to a Family");
+    EXPECT_EQ(newFamily, "Pinaceae");
+    EXPECT_TRUE(s04Closed);
+    EXPECT_EQ(env.s.vars.text("genus").substr(0, 8), "Aesculus");
+}
+
+TEST_F(AttachTest, GoNearTable) {
+    struct Case {
+        const char* what;
+        QString typed;
+        int moveTo;          // row chosen in the browse, -1 to leave it where it opened
+        int openedOn;        // row the browse opened on, -1 at the end
+        const char* s05For;  // genus the attach screen opened for; null: none
+    };
+    const std::vector<Case> cases = {
+        {"a text that matches none opens at the name that follows", "acz", -1, 3, "Aesculus"},
+        {"an exact beginning", "ace", -1, 2, "Acer"},
+        {"another row chosen in the browse", "ab", 4, 0, "Betula"},
+        {"beyond the last genus nothing is chosen", "zz", -1, -1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.dialogs->clear();
+        std::string s05For;
+        bool s04Open = false;
+        BrowseRobot robot;
+        if (c.moveTo >= 0) robot.move = [&](QTableWidget* g) { g->setCurrentCell(c.moveTo, 0); };
+        env.driver.onShown("HM620S05", [&](ui::Screen* sc, int) {
+            s05For = ctl<QLineEdit>(sc, "txtGenus")->text().toStdString();
+            click(sc, "cmdClose");
+        });
+        env.driver.onShown("HM620S04", [&](ui::Screen* sc, int) {
+            QPointer<ui::Screen> p(sc);
+            type(sc, "txtSearch", c.typed);
+            robot.arm();
+            click(sc, "GoNear");
+            s04Open = p && !p->closing();
+            if (s04Open) click(sc, "cmdClose");
+        });
+        (new hm620::HM620S04(env.s))->runModal();
+        EXPECT_EQ(robot.shown, (QStringList{"Abies", "acanthus", "Acer", "Aesculus", "Betula"}));
+        EXPECT_EQ(robot.openedOn, c.openedOn);
+        EXPECT_EQ(s05For, c.s05For ? c.s05For : "");
+        EXPECT_EQ(s04Open, c.s05For == nullptr);
+    }
+}
+
+TEST_F(AttachTest, AssociateTable) {
+    struct Case {
+        const char* what;
+        uint32_t AttachTest::*genus;
+        QString typed;
+        std::vector<rt::Answer> answers;
+        std::vector<std::string> messages;
+        std::string code;  // the genus's familycd afterwards
+        std::vector<std::string> families;
+        bool closed;
+    };
+    const std::vector<std::string> two = {"Pinaceae|1|U", "Sapindaceae|2|U"};
+    const std::string saved = "Changes were saved\n\nFamily changes apply to ALL plants in this Genus";
+    const std::string newQ = "\n\nThis is a NEW family name\n\nDo you wish to ADD this Family to your database?";
+    const std::vector<Case> cases = {
+        {"blank", &AttachTest::acanthus, "  ", {}, {"New Family name cannot be blank"}, "", two, false},
+        {"unchanged", &AttachTest::acer, "Sapindaceae", {}, {"Family has not been changed"}, "U  2", two, false},
+        {"another case of the current family is looked up", &AttachTest::acer, "sapindaceae", {}, {saved}, "U  2",
+         two, true},
+        {"an existing family in another case", &AttachTest::acanthus, "PINACEAE", {}, {saved}, "U  1", two, true},
+        {"a beginning of a name is a new name, No", &AttachTest::acanthus, "Pin", {rt::Answer::No},
+         {"Family:- Pin" + newQ, "Changes were NOT saved\n\nOperation aborted"}, "", two, false},
+        {"a new family, Yes", &AttachTest::acanthus, "Pin", {rt::Answer::Yes}, {"Family:- Pin" + newQ, saved},
+         "U  3", {"Pinaceae|1|U", "Sapindaceae|2|U", "Pin|3|U"}, true},
+        {"a code that names no family is replaced", &AttachTest::betula, "Pinaceae", {}, {saved}, "U  1", two, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case starts from the same tables.
+        env.s.data.closeAll();
+        for (const char* t : {"families", "gendata"}) std::filesystem::remove(env.data() / (std::string(t) + ".dbf"));
+        for (const char* t : {"families", "gendata"}) {
+            std::filesystem::remove(env.data() / (std::string(t) + ".cdx"));
+            std::filesystem::remove(env.data() / (std::string(t) + ".fpt"));
+            plantdata::createTable(env.data(), plantdata::tableDef(t));
+        }
+        SetUp();
+        env.dialogs->clear();
+        for (auto a : c.answers) env.dialogs->answer(a);
+        bool closed = false;
+        env.driver.onShown("HM620S05", [&](ui::Screen* sc, int) {
+            QPointer<ui::Screen> p(sc);
+            type(sc, "txtNewFamily", c.typed);
+            click(sc, "Change");
+            closed = !p || p->closing();
+            if (!closed) click(sc, "cmdClose");
+        });
+        env.s.data.area("gendata").go(this->*c.genus);
+        (new hm620::HM620S05(env.s))->runModal();
+        EXPECT_EQ(env.texts(), c.messages);
+        EXPECT_EQ(env.families(), c.families);
+        EXPECT_EQ(closed, c.closed);
+        auto g = xb::DbfTable::open(env.data(), "gendata");
+        EXPECT_EQ(xb::rtrim(g->get(this->*c.genus, g->requireField("familycd")).text), c.code);
+        if (c.closed) EXPECT_EQ(env.s.vars.text("familycd"), c.code);
+    }
+}
+
+TEST_F(AttachTest, InitShowsTheGenusFamilyAndTheMatchBoxFillsTheName) {
+    std::vector<std::string> seen;
+    env.driver.onShown("HM620S05", [&](ui::Screen* sc, int) {
+        seen.push_back(ctl<QLineEdit>(sc, "txtCurrent")->text().toStdString());
+        seen.push_back(ctl<QLabel>(sc, "lblMessage")->text().toStdString());
+        type(sc, "txtNewFamily", "sap");
+        seen.push_back(ctl<QLineEdit>(sc, "txtMatch")->text().toStdString());
+        clickBox(ctl<QLineEdit>(sc, "txtMatch"));
+        seen.push_back(ctl<QLineEdit>(sc, "txtNewFamily")->text().toStdString());
+        type(sc, "txtNewFamily", "x");
+        seen.push_back(ctl<QLineEdit>(sc, "txtMatch")->text().toStdString());
+        click(sc, "cmdClose");
+    });
+    for (uint32_t AttachTest::*g : {&AttachTest::betula, &AttachTest::acanthus}) {
+        env.s.data.area("gendata").go(this->*g);
+        (new hm620::HM620S05(env.s))->runModal();
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Not found in FAMILIES", "This Genus belongs to a NON EXISTENT Family",
+                                              "Sapindaceae", "Sapindaceae", "", "", "Adding a Genus to a Family",
+                                              "Sapindaceae", "Sapindaceae", ""}));
+}
+
+}  // namespace
