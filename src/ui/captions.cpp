@@ -115,7 +115,10 @@ xb::WorkArea& designCaptions(rt::Session& s) {
                                                      {"gotcaption", 'L'},
                                                      {"canvary", 'L'},
                                                      {"fkey", 'C', 160}});
-    wa.indexOn(xb::TagSpec{"fonaxlblna", "fkey"});
+    xb::TagSpec tag;
+    tag.name = "fonaxlblna";
+    tag.expr = "fkey";
+    wa.indexOn(tag);
     return wa;
 }
 

@@ -47,10 +47,10 @@ struct Program {
     std::string code;                       // "HM620"
     int version = 1;                        // program version
     ListMode mode = ListMode::Modal;        // how the entry opens the list screen
-    std::vector<std::string> tables;        // opened from fipath by the load step, in this order
-    std::function<void(rt::Session&)> createVariables;  // setpubvars; empty: the five of every program
-    std::function<void(rt::Session&)> releaseVariables; // relpubvars; empty: adding only
-    std::function<void(rt::Session&)> afterTablesOpened; // further work of the load step
+    std::vector<std::string> tables = {};   // opened from fipath by the load step, in this order
+    std::function<void(rt::Session&)> createVariables = {};   // setpubvars; empty: the five of every program
+    std::function<void(rt::Session&)> releaseVariables = {};  // relpubvars; empty: adding only
+    std::function<void(rt::Session&)> afterTablesOpened = {}; // further work of the load step
     // The primed tutorial takes its language from the first row of the whole table (HM611), not
     // from its own first step.
     bool tutorialLanguageFromFirstRow = false;

@@ -640,23 +640,50 @@ size_t Tree::encode(const Node& n, uint8_t* p) const {
     p[21] = uint8_t(l.db);
     p[22] = uint8_t(l.tb);
     p[23] = uint8_t(l.nb);
-    size_t pos = kPage;
-    size_t floor = 24 + size_t(n.size()) * size_t(l.nb);
+    const int count = n.size();
+    const size_t floor = 24 + size_t(count) * size_t(l.nb);
     if (floor > kPage) return 0;
     if (!n.metaOk(pad_)) n.computeMeta(pad_);
+    // Key bytes: the first key ends the page, each next one lies below the previous. The total
+    // decides whether the node fits; the bytes are then copied from the lowest (last) key up, in
+    // 16-byte pieces that may run over into the next key's place before it is written.
+    size_t total = 0;
+    for (int i = 0; i < count; ++i) total += size_t(kl_ - n.dup[size_t(i)] - n.trail[size_t(i)]);
+    if (floor + total > kPage) return 0;
+    uint8_t buf[kPage + 16];
+    const size_t base = kPage - total;
+    // Entries: 8-byte little-endian stores, each overwritten in part by the next; what runs past
+    // the last one is cleared with the free space or covered by the keys.
     const int shift = l.rb + l.db;
-    for (int i = 0; i < n.size(); ++i) {
-        int t = n.trail[size_t(i)], d = n.dup[size_t(i)];
-        size_t len = size_t(kl_ - d - t);
-        if (pos < floor + len) return 0;
-        pos -= len;
-        memcpy(p + pos, n.keys.data() + size_t(i) * kl_ + d, len);
-        uint64_t v = uint64_t(n.recs[i]) | (uint64_t(d) << l.rb) | (uint64_t(t) << shift);
-        uint8_t* e = p + 24 + size_t(i) * l.nb;
-        for (int b = 0; b < l.nb; ++b) e[b] = uint8_t(v >> (8 * b));
+    uint8_t* e = buf + 24;
+    for (int i = 0; i < count; ++i) {
+        uint64_t v = uint64_t(n.recs[i]) | (uint64_t(n.dup[size_t(i)]) << l.rb) | (uint64_t(n.trail[size_t(i)]) << shift);
+        if constexpr (std::endian::native == std::endian::little) {
+            memcpy(e + size_t(i) * l.nb, &v, 8);
+        } else {
+            uint8_t bytes[8];
+            for (int b = 0; b < 8; ++b) bytes[b] = uint8_t(v >> (8 * b));
+            memcpy(e + size_t(i) * l.nb, bytes, 8);
+        }
     }
-    putLe16(p + 12, uint16_t(pos - floor));
-    return kPage - (pos - floor);
+    memset(buf + floor, 0, base - floor);
+    size_t pos = base;
+    for (int i = count - 1; i >= 0; --i) {
+        size_t d = n.dup[size_t(i)];
+        size_t len = size_t(kl_) - d - n.trail[size_t(i)];
+        size_t from = size_t(i) * kl_ + d;
+        const char* src = n.keys.data() + from;
+        uint8_t* dst = buf + pos;
+        if (from + ((len + 15) & ~size_t(15)) <= n.keys.size()) {
+            for (size_t c = 0; c < len; c += 16) memcpy(dst + c, src + c, 16);
+        } else {
+            memcpy(dst, src, len);
+        }
+        pos += len;
+    }
+    memcpy(p + 24, buf + 24, kPage - 24);
+    putLe16(p + 12, uint16_t(base - floor));
+    return kPage - (base - floor);
 }
 
 bool Tree::fits(const Node& n) const {
@@ -898,10 +925,11 @@ void Tree::commit(std::vector<Step>& path, int lvl, Node& n, bool appending) {
     bool under = n.leaf() ? used < 24 + (kPage - 24) / 4 : n.size() < interiorMax() / 3;
     if (!appending && under && tryMerge(path, lvl, n)) return;
     uint32_t off = n.off;
-    std::string lastKey(n.key(n.size() - 1));
+    char lastKey[kMaxKeyLength];
+    memcpy(lastKey, n.key(n.size() - 1).data(), size_t(kl_));
     uint32_t lastRec = n.recs.back();
     put(std::move(n), page);
-    fixParent(path, lvl, off, lastKey, lastRec);
+    fixParent(path, lvl, off, std::string_view(lastKey, size_t(kl_)), lastRec);
 }
 
 void Tree::fixParent(std::vector<Step>& path, int lvl, uint32_t off, std::string_view lastKey, uint32_t lastRec) {

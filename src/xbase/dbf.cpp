@@ -516,7 +516,7 @@ std::shared_ptr<DbfTable> DbfTable::create(const fs::path& file, const std::vect
     }
 }
 
-std::string DbfTable::readRecord(uint32_t recno) {
+void DbfTable::readRecordInto(uint32_t recno, std::string& out) {
     Impl& im = *impl_;
     if (recno < 1 || recno > im.count) {
         refreshRecordCount();
@@ -530,8 +530,10 @@ std::string DbfTable::readRecord(uint32_t recno) {
     im.lastRead = recno;
     if (sequential && im.cacheCount && recno >= im.cacheFirst && recno < im.cacheFirst + im.cacheCount) {
         // The clock is asked every few records only.
-        if ((recno - im.cacheFirst) % 16 != 0 || std::chrono::steady_clock::now() - im.cacheTime < kReadAheadLife)
-            return im.cache.substr(static_cast<size_t>(recno - im.cacheFirst) * rl, rl);
+        if ((recno - im.cacheFirst) % 16 != 0 || std::chrono::steady_clock::now() - im.cacheTime < kReadAheadLife) {
+            out.assign(im.cache, static_cast<size_t>(recno - im.cacheFirst) * rl, rl);
+            return;
+        }
         im.cacheCount = 0;
     }
     uint64_t off = im.headerLen + uint64_t(recno - 1) * rl;
@@ -548,12 +550,18 @@ std::string DbfTable::readRecord(uint32_t recno) {
         if (im.cacheCount == 0)
             throw Error(err::TableCorrupt, "Table " + name_ + " has become corrupted (record " + std::to_string(recno) +
                                                " is past the end of the file)");
-        return im.cache.substr(0, rl);
+        out.assign(im.cache, 0, rl);
+        return;
     }
-    std::string rec(rl, '\0');
-    if (preadSome(im.fd, rec.data(), rl, off) < rl)
+    out.resize(rl);
+    if (preadSome(im.fd, out.data(), rl, off) < rl)
         throw Error(err::TableCorrupt, "Table " + name_ + " has become corrupted (record " + std::to_string(recno) +
                                            " is past the end of the file)");
+}
+
+std::string DbfTable::readRecord(uint32_t recno) {
+    std::string rec;
+    readRecordInto(recno, rec);
     return rec;
 }
 

@@ -94,6 +94,8 @@ public:
 
     // Raw record image (recordLength bytes). Throws Error(IndexProblem) for a number out of range.
     virtual std::string readRecord(uint32_t recno) = 0;
+    // The same into OUT, reusing its storage (scans read one record after another).
+    virtual void readRecordInto(uint32_t recno, std::string& out) { out = readRecord(recno); }
 
     // Decoded field of a record.
     Value get(uint32_t recno, int field);
@@ -179,6 +181,11 @@ public:
     std::string_view raw(int field) const override;
     Value value(int field) const override;
     const std::string& image() const { return image_; }
+    // Rereads this image from the table as record RECNO, reusing the storage.
+    void reload(uint32_t recno) {
+        table_->readRecordInto(recno, image_);
+        recno_ = recno;
+    }
 
 private:
     Table* table_;
@@ -224,6 +231,7 @@ public:
     uint32_t refreshRecordCount() override;
     bool readOnly() const override;
     std::string readRecord(uint32_t recno) override;
+    void readRecordInto(uint32_t recno, std::string& out) override;
     std::shared_ptr<IndexTag> addTag(const TagSpec& spec) override;
     void lock() override;
     void unlock() override;

@@ -240,7 +240,8 @@ void WorkArea::setEof() {
 }
 
 void WorkArea::loadCurrent() {
-    current_.emplace(*table_, recno_, table_->readRecord(recno_));
+    if (current_) current_->reload(recno_);
+    else current_.emplace(*table_, recno_, table_->readRecord(recno_));
 }
 
 // Positions on E or the first visible entry after (forward) / before it; false when none.

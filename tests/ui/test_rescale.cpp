@@ -264,7 +264,9 @@ TEST_F(RescaleTest, OverrideRowOfTheUserAndScreen) {
         const QFont f = form->findChild<QWidget*>("txtName")->font();
         EXPECT_EQ(f.family(), QString(r.wantFamily));
         EXPECT_EQ(f.pointSize(), r.wantSize ? r.wantSize : before.fonts.at("txtName").pointSize());
-        if (r.wantSize) EXPECT_EQ(f.bold(), r.wantBold);
+        if (r.wantSize) {
+            EXPECT_EQ(f.bold(), r.wantBold);
+        }
         expectVarsUnchanged();
     }
 }

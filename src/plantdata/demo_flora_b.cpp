@@ -1,0 +1,86 @@
+// Demo flora, part B: buttercups, peonies, poppies, barberries, box, witch hazels, magnolias and
+// their relatives.
+#include "plantdata/demo_flora.h"
+
+namespace plantdata::flora {
+
+namespace {
+
+const Genus kGenera[] = {
+    {"Ranunculaceae", "Clematis", "clematis", "CLIMB",
+     "montana|mountain clematis|var. rubens<1>,Elizabeth<1>,Mayleen<1>,Tetrarose<1>,Grandiflora<1>,Freda<1>;alpina|alpine clematis|Frances Rivis<1>,Pamela Jackman<1>,Constance<1>;macropetala|downy clematis|Markham's Pink<1>,Maidwell Hall<1>;armandii|Armand clematis|Apple Blossom<1>,Snowdrift<1>;cirrhosa|winter clematis|Freckles<1>,Wisley Cream<1>,Jingle Bells<1>;viticella|Italian clematis|Etoile Violette<3>,Polish Spirit<3>,Purpurea Plena Elegans<3>,Minuet<3>,Alba Luxurians<3>,Abundance<3>,Madame Julia Correvon<3>;tangutica|golden clematis|Bill MacKenzie<3>;texensis|scarlet clematis|Princess Diana<3>,Gravetye Beauty<3>;integrifolia|solitary clematis|Arabella<3>;recta@PEREN|ground clematis|Purpurea;heracleifolia@PEREN|tube clematis|Wyevale;|clematis|Nelly Moser<2>,The President<2>,Niobe<2>,Henryi<2>,Miss Bateman<2>,Dr Ruppel<2>,Multi Blue<2>,Josephine<2>,Vyvyan Pennell<2>,Lasurstern<2>,Jackmanii<3>,Comtesse de Bouchaud<3>,Ville de Lyon<3>,Perle d'Azur<3>,Hagley Hybrid<3>,Rouge Cardinal<3>,Huldine<3>,Ernest Markham<3>,Gipsy Queen<3>,Duchess of Albany<3>,Arctic Queen<2>,Warszawska Nike<3>",
+     "Pruning follows the group: group 1 after flowering only if needed, group 2 lightly in February, group 3 hard to 30cm in late winter. Plant deep with the roots shaded."},
+    {"Ranunculaceae", "Helleborus", "hellebore", "PEREN",
+     "niger|Christmas rose|Potter's Wheel,Praecox,HGC Josef Lemper;x hybridus|Lenten rose|Harvington Double Pink,Ashwood Garden Hybrids,Pretty Ellen Red,Double Ellen White,Anna's Red;argutifolius|Corsican hellebore|Silver Lace,Pacific Frost;foetidus|stinking hellebore|Wester Flisk;orientalis|Lenten rose|subsp. guttatus;x ericsmithii|hybrid hellebore|HGC Winter Sunshine;x ballardiae|hybrid hellebore|HGC Cinnamon Snow;x sternii|Stern's hellebore|Boughton Beauty;viridis|green hellebore|;lividus|Majorcan hellebore|"},
+    {"Ranunculaceae", "Delphinium", "larkspur", "PEREN",
+     "elatum|candle larkspur|Faust,Blue Nile,Galahad,Black Knight,King Arthur,Summer Skies,Astolat,Guinevere,Magic Fountains Sky Blue,Blue Bird,Sungleam,Cassius,Loch Leven,Pagan Purples;grandiflorum|Siberian larkspur|Blue Butterfly;x belladonna|Belladonna delphinium|Cliveden Beauty,Piccolo;requienii|Requien's larkspur|"},
+    {"Ranunculaceae", "Aquilegia", "columbine", "PEREN",
+     "vulgaris|granny's bonnet|var. stellata/Nora Barlow,var. stellata/Black Barlow,var. stellata/Ruby Port,William Guiness,Munstead White;chrysantha|golden columbine|Yellow Queen;canadensis|Canadian columbine|Little Lanterns;flabellata|fan columbine|Ministar;fragrans|fragrant columbine|;alpina|alpine columbine|;|columbine|McKana Group,Crimson Star,Clementine Salmon-Rose"},
+    {"Ranunculaceae", "Anemone", "windflower", "PEREN",
+     "x hybrida|Japanese anemone|Honorine Jobert,Konigin Charlotte,Whirlwind,September Charm,Andrea Atkinson,Pamina,Wild Swan;hupehensis|Chinese anemone|var. japonica/Prinz Heinrich,Hadspen Abundance;nemorosa|wood anemone|Robinsoniana,Vestal,Allenii,Bracteata Pleniflora;blanda@BULB|winter windflower|White Splendour,Blue Shades,Radar;coronaria@BULB|poppy anemone|De Caen Group,Mr Fokker,The Bride;sylvestris|snowdrop anemone|;rivularis|river anemone|;multifida|cut-leaved anemone|;leveillei|Leveille's anemone|"},
+    {"Ranunculaceae", "Ranunculus", "buttercup", "PEREN",
+     "ficaria|lesser celandine|Brazen Hussy,Collarette,Flore Pleno;aconitifolius|fair maids of France|Flore Pleno;asiaticus@BULB|Persian buttercup|Tecolote Group;acris|meadow buttercup|Flore Pleno;lingua@AQUAT|greater spearwort|Grandiflorus;gramineus|grass-leaved buttercup|"},
+    {"Ranunculaceae", "Thalictrum", "meadow rue", "PEREN",
+     "delavayi|Chinese meadow rue|Hewitt's Double,Album,Splendide;aquilegiifolium|French meadow rue|Thundercloud,Album;flavum|yellow meadow rue|subsp. glaucum;rochebruneanum|lavender mist|;kiusianum|dwarf meadow rue|;|meadow rue|Elin,Black Stockings"},
+    {"Ranunculaceae", "Aconitum", "monkshood", "PEREN",
+     "carmichaelii|Chinese aconite|Arendsii,Kelmscott,Barker's Variety;napellus|monkshood|Album,Carneum;x cammarum|hybrid monkshood|Bicolor;lycoctonum|wolfsbane|subsp. vulparia;hemsleyanum|climbing monkshood|;|monkshood|Stainless Steel,Spark's Variety"},
+    {"Ranunculaceae", "Pulsatilla", "pasque flower", "ALPIN",
+     "vulgaris|pasque flower|Alba,Rubra,Papageno,Pearl Bells;halleri|Haller's pasque flower|subsp. slavica;alpina|alpine pasque flower|subsp. apiifolia"},
+    {"Ranunculaceae", "Actaea", "bugbane", "PEREN",
+     "simplex|Kamchatka bugbane|Atropurpurea Group,Brunette,James Compton,Pink Spike,Hillside Black Beauty;racemosa|black cohosh|;rubra|red baneberry|;pachypoda|white baneberry|;cordifolia|American bugbane|"},
+    {"Ranunculaceae", "Trollius", "globeflower", "PEREN",
+     "x cultorum|hybrid globeflower|Orange Princess,Lemon Queen,Alabaster,Superbus;europaeus|globeflower|;chinensis|Chinese globeflower|Golden Queen;pumilus|dwarf globeflower|"},
+    {"Ranunculaceae", "Eranthis", "winter aconite", "BULB", "hyemalis|winter aconite|Guinea Gold;cilicica|Cilician winter aconite|"},
+    {"Ranunculaceae", "Hepatica", "liverleaf", "ALPIN", "nobilis|liverleaf|var. japonica,Rubra Plena;x media|hybrid liverleaf|Ballardii;transsilvanica|Transylvanian liverleaf|Buis"},
+    {"Ranunculaceae", "Caltha", "marsh marigold", "AQUAT", "palustris|marsh marigold|Flore Pleno,var. alba;leptosepala|white marsh marigold|"},
+    {"Ranunculaceae", "Nigella", "love-in-a-mist", "ANNUA", "damascena|love-in-a-mist|Miss Jekyll,Persian Jewels Group,Albion Black Pod;hispanica|Spanish fennel flower|African Bride;sativa@HERB|black cumin|;papillosa|fennel flower|Delft Blue"},
+    {"Ranunculaceae", "Consolida", "larkspur", "ANNUA", "ajacis|annual larkspur|Giant Imperial Series,Frosted Skies;regalis|forking larkspur|Blue Cloud"},
+    {"Paeoniaceae", "Paeonia", "peony", "PEREN",
+     "lactiflora|Chinese peony|Sarah Bernhardt<Herb>,Festiva Maxima<Herb>,Bowl of Beauty<Herb>,Duchesse de Nemours<Herb>,Karl Rosenfield<Herb>,Shirley Temple<Herb>,Kansas<Herb>,Coral Charm<Herb>,Monsieur Jules Elie<Herb>,Krinkled White<Herb>;officinalis|common peony|Rubra Plena<Herb>,Alba Plena<Herb>;mlokosewitschii|Molly-the-witch|;suffruticosa@SHRUB|tree peony|Hana-kisoi<Tree>,Renkaku<Tree>,Shimadaijin<Tree>;delavayi@SHRUB|Delavay's tree peony|;ludlowii@SHRUB|Tibetan tree peony|;tenuifolia|fern-leaved peony|Rubra Plena<Herb>;|hybrid peony|Bartzella<Itoh>,Cora Louise<Itoh>,Julia Rose<Itoh>,Buckeye Belle<Herb>,Red Charm<Herb>"},
+    {"Papaveraceae", "Papaver", "poppy", "PEREN",
+     "orientale|oriental poppy|Patty's Plum,Beauty of Livermere,Perry's White,Karine,Allegro,Royal Wedding,Black and White,Cedric Morris,Harvest Moon;somniferum@ANNUA|opium poppy|Lauren's Grape,Black Paeony,Danish Flag,Hens and Chickens;rhoeas@ANNUA|corn poppy|Shirley Group,Mother of Pearl,Angels' Choir;nudicaule|Iceland poppy|Champagne Bubbles Group;atlanticum|Atlas poppy|Flore Pleno;commutatum@ANNUA|ladybird poppy|Ladybird;cambricum|Welsh poppy|Flore Pleno"},
+    {"Papaveraceae", "Meconopsis", "blue poppy", "PEREN",
+     "betonicifolia|Himalayan blue poppy|Alba,Hensol Violet;grandis|Himalayan blue poppy|;x sheldonii|hybrid blue poppy|Lingholm,Slieve Donard;punicea|red poppywort|;napaulensis|satin poppy|;|blue poppy|Fertile Blue Group"},
+    {"Papaveraceae", "Eschscholzia", "California poppy", "ANNUA", "californica|California poppy|Ivory Castle,Red Chief,Thai Silk Series,Apricot Chiffon,Mission Bells;caespitosa|tufted poppy|Sundew"},
+    {"Papaveraceae", "Lamprocapnos", "bleeding heart", "PEREN", "spectabilis|bleeding heart|Alba,Gold Heart,Valentine"},
+    {"Papaveraceae", "Dicentra", "dicentra", "PEREN", "formosa|western bleeding heart|Bacchanal,Langtrees,Aurora;eximia|fringed bleeding heart|;cucullaria|Dutchman's breeches|;|dicentra|King of Hearts,Luxuriant,Burning Hearts"},
+    {"Papaveraceae", "Corydalis", "corydalis", "PEREN",
+     "flexuosa|blue corydalis|China Blue,Pere David,Purple Leaf;solida@BULB|fumewort|Beth Evans,George Baker;lutea|yellow corydalis|;cava@BULB|hollowroot|;malkensis@BULB|Malk corydalis|;ochroleuca|pale corydalis|"},
+    {"Papaveraceae", "Macleaya", "plume poppy", "PEREN", "cordata|plume poppy|;microcarpa|plume poppy|Kelway's Coral Plume;x kewensis|hybrid plume poppy|Flamingo"},
+    {"Papaveraceae", "Romneya", "tree poppy", "SHRUB", "coulteri|California tree poppy|White Cloud"},
+    {"Papaveraceae", "Glaucium", "horned poppy", "PEREN", "flavum|yellow horned poppy|;corniculatum|red horned poppy|"},
+    {"Berberidaceae", "Berberis", "barberry", "SHRUB",
+     "thunbergii|Japanese barberry|Atropurpurea Nana,Rose Glow,Aurea,Helmond Pillar,Admiration,Orange Rocket,Harlequin,Red Chief,Bagatelle;darwinii|Darwin's barberry|;x stenophylla|hybrid barberry|Corallina Compacta;julianae|wintergreen barberry|;x ottawensis|purple barberry|Superba;wilsoniae|Wilson's barberry|;linearifolia|narrow-leaved barberry|Orange King"},
+    {"Berberidaceae", "Mahonia", "Oregon grape", "SHRUB",
+     "aquifolium|Oregon grape|Apollo,Smaragd,Orange Flame;x media|hybrid mahonia|Charity,Winter Sun,Buckland,Lionel Fortescue,Underway;japonica|Japanese mahonia|Bealei Group;eurybracteata|Chinese mahonia|subsp. ganpinensis/Soft Caress;nitens|mahonia|Cabaret;lomariifolia|Chinese holly grape|"},
+    {"Berberidaceae", "Epimedium", "barrenwort", "PEREN",
+     "x rubrum|red barrenwort|;x versicolor|bicoloured barrenwort|Sulphureum;grandiflorum|bishop's hat|Lilafee,Rose Queen,White Queen,Nanum;x youngianum|Young's barrenwort|Niveum,Roseum;x perralchicum|hybrid barrenwort|Frohnleiten;pinnatum|Persian epimedium|subsp. colchicum;wushanense|Wushan barrenwort|Caramel;x warleyense|Warley barrenwort|Orangekonigin"},
+    {"Berberidaceae", "Nandina", "heavenly bamboo", "SHRUB", "domestica|heavenly bamboo|Fire Power,Richmond,Gulf Stream,Obsessed,Blush Pink,Wood's Dwarf"},
+    {"Berberidaceae", "Podophyllum", "mayapple", "PEREN", "peltatum|mayapple|;hexandrum|Himalayan mayapple|;versipelle|Chinese mayapple|Spotty Dotty;delavayi|Delavay's mayapple|"},
+    {"Buxaceae", "Buxus", "box", "SHRUB", "sempervirens|common box|Suffruticosa,Elegantissima,Latifolia Maculata,Rotundifolia,Handsworthiensis,Aurea Pendula;microphylla|small-leaved box|Faulkner,Green Pillow;sinica|Korean box|var. insularis/Winter Gem;|box|Green Velvet,Green Gem"},
+    {"Buxaceae", "Sarcococca", "sweet box", "SHRUB", "confusa|sweet box|;hookeriana|Himalayan sweet box|var. digyna,var. digyna/Purple Stem,Winter Gem;ruscifolia|fragrant sweet box|var. chinensis/Dragon Gate;orientalis|oriental sweet box|"},
+    {"Buxaceae", "Pachysandra", "pachysandra", "PEREN", "terminalis|Japanese spurge|Green Carpet,Variegata,Green Sheen;procumbens|Allegheny spurge|;axillaris|Chinese pachysandra|"},
+    {"Hamamelidaceae", "Hamamelis", "witch hazel", "SHRUB",
+     "x intermedia|hybrid witch hazel|Arnold Promise,Jelena,Diane,Pallida,Aphrodite,Barmstedt Gold,Vesna,Ruby Glow,Orange Peel;mollis|Chinese witch hazel|Wisley Supreme,Imperialis;vernalis|Ozark witch hazel|Sandra;virginiana|Virginian witch hazel|;japonica|Japanese witch hazel|Zuccariniana"},
+    {"Hamamelidaceae", "Parrotia", "Persian ironwood", "TREE", "persica|Persian ironwood|Vanessa,Persian Spire,Bella,Pendula"},
+    {"Hamamelidaceae", "Corylopsis", "winter hazel", "SHRUB", "pauciflora|buttercup winter hazel|;sinensis|Chinese winter hazel|var. calvescens f. veitchiana,Spring Purple;glabrescens|fragrant winter hazel|;spicata|spike winter hazel|Aurea"},
+    {"Hamamelidaceae", "Fothergilla", "witch alder", "SHRUB", "major|mountain witch alder|Monticola Group;gardenii|dwarf fothergilla|Blue Mist;x intermedia|hybrid witch alder|Blue Shadow,Mount Airy"},
+    {"Hamamelidaceae", "Disanthus", "disanthus", "SHRUB", "cercidifolius|disanthus|Ena-nishiki"},
+    {"Hamamelidaceae", "Loropetalum", "Chinese fringe flower", "SHRUB", "chinense|Chinese fringe flower|var. rubrum,Fire Dance,Ever Red,Black Pearl"},
+    {"Altingiaceae", "Liquidambar", "sweetgum", "TREE", "styraciflua|sweetgum|Worplesdon,Lane Roberts,Slender Silhouette,Gum Ball,Stella,Silver King,Variegata;orientalis|oriental sweetgum|;formosana|Chinese sweetgum|Monticola Group"},
+    {"Cercidiphyllaceae", "Cercidiphyllum", "katsura tree", "TREE", "japonicum|katsura tree|Pendulum,Rotfuchs,Boyd's Dwarf,Heronswood Globe;magnificum|large-leaved katsura|"},
+    {"Magnoliaceae", "Magnolia", "magnolia", "TREE",
+     "x soulangeana|saucer magnolia|Lennei,Alba Superba,Brozzonii,Rustica Rubra,Black Tulip;stellata@SHRUB|star magnolia|Royal Star,Water Lily,Rosea,Centennial;grandiflora|bull bay|Exmouth,Goliath,Little Gem,Kay Parris;x loebneri|Loebner's magnolia|Leonard Messel,Merrill;sieboldii@SHRUB|Oyama magnolia|;liliiflora@SHRUB|mulan magnolia|Nigra;campbellii|Campbell's magnolia|Charles Raffill,subsp. mollicomata;wilsonii|Wilson's magnolia|;kobus|kobushi magnolia|;denudata|lily tree|;acuminata|cucumber tree|Koban Dori;|magnolia|Susan,Ann,Betty,Heaven Scent,Galaxy,Vulcan,Elizabeth,Yellow Bird,Genie,Spectrum",
+     "Plant in spring into humus-rich, well-drained soil. Early-flowering kinds need a site away from morning sun so that frosted flowers thaw slowly."},
+    {"Magnoliaceae", "Liriodendron", "tulip tree", "TREE", "tulipifera|tulip tree|Aureomarginatum,Fastigiatum,Purple Streak;chinense|Chinese tulip tree|"},
+    {"Lauraceae", "Laurus", "bay", "HERB", "nobilis|bay laurel|Aurea,f. angustifolia;azorica|Canary Island laurel|"},
+    {"Calycanthaceae", "Chimonanthus", "wintersweet", "SHRUB", "praecox|wintersweet|Grandiflorus,var. luteus;nitens|glossy wintersweet|"},
+    {"Calycanthaceae", "Calycanthus", "Carolina allspice", "SHRUB", "floridus|Carolina allspice|Athens;chinensis|Chinese sweetshrub|;x raulstonii|hybrid sweetshrub|Hartlage Wine,Aphrodite;occidentalis|California allspice|"},
+    {"Platanaceae", "Platanus", "plane", "TREE", "x hispanica|London plane|Tremonia,Suttneri;orientalis|oriental plane|f. digitata,Minaret;occidentalis|American sycamore|"},
+};
+
+}  // namespace
+
+std::span<const Genus> generaB() { return kGenera; }
+
+}  // namespace plantdata::flora

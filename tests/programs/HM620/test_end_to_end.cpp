@@ -1,0 +1,203 @@
+// HM620 from the host's menu over the demo database: the menu starts the program module from the
+// programs folder, a family is added and a genus attached to it, the program closes; the tables pass
+// `xbtool check` and read back through the independent reader. Also the genus notes' bytes through
+// the genera screen to the memo file and back.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+
+#include "common/hostcontract.h"
+#include "common/menu.h"
+#include "common/systables.h"
+#include "hm620_support.h"
+#include "plantdata/demo.h"
+#include "programs/HM620/HM620S01.h"
+
+using namespace hm620test;
+
+namespace {
+
+// The current folder for a scope (the menu table is opened from the start-up folder).
+struct InFolder {
+    fs::path was;
+    explicit InFolder(const fs::path& p) : was(fs::current_path()) { fs::current_path(p); }
+    ~InFolder() { fs::current_path(was); }
+};
+
+QAction* findBar(QMenuBar& bar, const QString& text) {
+    for (QMenu* m : bar.findChildren<QMenu*>())
+        for (QAction* a : m->actions())
+            if (a->text().remove('&') == text) return a;
+    return nullptr;
+}
+
+TEST(EndToEnd, MenuStartsHM620OnTheDemoDatabase) {
+    uitest::app();
+    uitest::TempDir root;
+    const fs::path sys = root.path() / "system", data = root.path() / "plants";
+    rt::makeDefaultFolder(sys);
+    plantdata::makeDemoDatabase(data);
+    InFolder cwd(sys);
+
+    rt::Session s;
+    s.defaultFolder = sys;
+    auto scripted = std::make_unique<ui::ScriptedDialogs>();
+    ui::ScriptedDialogs* dialogs = scripted.get();
+    s.setDialogs(std::move(scripted));
+    rt::declareHostVariables(s);
+    s.vars.setText("fipath", data.string() + "/");
+    s.vars.setText("progspath", std::string(LIB_DIR) + "/");
+    s.vars.setText("datefmt", "BRITISH");
+    s.vars.setLogical("windowshade", true);
+    s.pfrms = {rt::FormRow{"MAINFORM", false, nullptr}};
+
+    // A genus of the demo flora and the highest family number in use.
+    std::string genus;
+    double highest = 0;
+    {
+        auto g = xb::DbfTable::open(data, "gendata");
+        genus = xb::rtrim(g->get(1, g->requireField("genus")).text);
+        auto f = xb::DbfTable::open(data, "families");
+        for (uint32_t r = 1; r <= f->recordCount(); ++r)
+            if (!f->isDeleted(r)) highest = std::max(highest, f->get(r, f->requireField("famno")).asNumber());
+    }
+    ASSERT_FALSE(genus.empty());
+
+    QMenuBar bar;
+    HMPROCS::DoOtherMenu(s, &bar);
+    QAction* hm620 = findBar(bar, "Plant Family Names - HM620");
+    ASSERT_NE(hm620, nullptr);
+
+    uitest::Driver driver;
+    QStringList generaShown;
+    bool listSeen = false;
+    driver.onShown("HM620S02", [&](ui::Screen* sc, int) {
+        type(sc, "family", "Testaceae");
+        click(sc, "ADD");
+        click(sc, "cmdClose");
+    });
+    driver.onShown("HM620S04", [&](ui::Screen* sc, int) {
+        type(sc, "txtSearch", QString::fromStdString(genus));
+        clickBox(ctl<QLineEdit>(sc, "txtMatch"));
+    });
+    driver.onShown("HM620S05", [&](ui::Screen* sc, int) {
+        EXPECT_EQ(ctl<QLineEdit>(sc, "txtNewFamily")->text(), "Testaceae");
+        click(sc, "Change");
+    });
+    driver.onShown("HM620S03", [&](ui::Screen* sc, int) {
+        click(sc, "ADDgenus");
+        generaShown = rows(sc, "GENSx");
+        click(sc, "cmdClose");
+    });
+    driver.onShown("HM620S01", [&](ui::Screen* sc, int) {
+        listSeen = true;
+        EXPECT_TRUE(sc->windowTitle().endsWith("   Prog.Version:-  2"));
+        click(sc, "ADDnew");
+        const int row = rows(sc, "BMindx").indexOf("Testaceae") + 1;
+        ASSERT_GT(row, 0);
+        doubleClickRow(sc, "BMindx", row);
+        click(sc, "cmdClose");
+    });
+    hm620->trigger();
+
+    EXPECT_TRUE(listSeen);
+    EXPECT_EQ(generaShown, QStringList{QString::fromStdString(genus)});
+    EXPECT_EQ(dialogs->texts(),
+              std::vector<std::string>{"Changes were saved\n\nFamily changes apply to ALL plants in this Genus"});
+    // The program has ended: its tables closed, its variables released.
+    EXPECT_TRUE(s.data.aliases().empty());
+    EXPECT_FALSE(s.vars.exists("BM"));
+    EXPECT_EQ(s.handlerName(), "errtrapa");
+
+    for (const char* t : {"families", "gendata"}) {
+        std::string out;
+        EXPECT_EQ(xbtoolCheck(data / (std::string(t) + ".dbf"), &out), 0) << out;
+    }
+    const std::string code = "U" + plantdata::strN(highest + 1, 3);
+    const auto fams = readBack(data, "families", {"family", "famno", "ucode"});
+    EXPECT_EQ(fams.back(), "Testaceae|" + std::to_string(static_cast<int>(highest + 1)) + "|U");
+    const auto gens = readBack(data, "gendata", {"genus", "familycd"});
+    EXPECT_EQ(gens.front(), genus + "|" + code);
+}
+
+TEST(EndToEnd, GenusNotesKeepTheirBytesThroughTheGeneraScreen) {
+    Env env;
+    uitest::appendRow(env.sysDir.path(), "proglog", {{"PROGNAME", S("HM620")}, {"OKVERSION", N(6)}});
+    // cp1252 notes: CR LF, a lone CR, a lone LF, tabs, trailing blanks, an e acute.
+    const std::string notes = "Hardy\r\n\tto -20\xc2\xb0" "C  \rcaf\xc3\xa9 soil\nend  ";
+    const std::string bytes = "Hardy\r\n\tto -20\xb0" "C  \rcaf\xe9 soil\nend  ";
+    env.family("Pinaceae", 1, "U", "family notes\r\n");
+    env.genus("Abies", "U  1", 1, notes);
+    env.genus("Picea", "U  1", 2, "other\r");
+    env.driver.onShown("HM100S09", [&](ui::Screen* ed, int n) {
+        auto* info = ctl<QPlainTextEdit>(ed, "INFO");
+        if (n == 1) {
+            EXPECT_EQ(ctl<QLineEdit>(ed, "PLNAME")->text(), "Genus Name:- Abies");
+            QTextCursor c(info->document());
+            c.setPosition(2);
+            c.insertText("!");
+            c.deletePreviousChar();
+            info->moveCursor(QTextCursor::End);
+            info->insertPlainText(" \u00e9");
+            click(ed, "CHANGE");
+        } else {
+            click(ed, "cmdClose");  // family notes: opened and closed without a change
+        }
+    });
+    env.driver.onShown("HM620S03", [&](ui::Screen* sc, int) {
+        selectRow(sc, "GENSx", 1);
+        click(sc, "EdGenusNote");
+        click(sc, "EdFamilyNote");
+        click(sc, "cmdClose");
+    });
+    env.driver.onShown("HM620S01", [&](ui::Screen* sc, int) {
+        doubleClickRow(sc, "BMindx", 1);
+        click(sc, "cmdClose");
+    });
+    ui::runProgram<hm620::HM620S01>(env.s);
+    EXPECT_EQ(readBack(env.data(), "gendata", {"genus", "genusrem"}),
+              (std::vector<std::string>{"Abies|" + hex(bytes + " \xe9"), "Picea|" + hex("other\r")}));
+    EXPECT_EQ(readBack(env.data(), "families", {"family", "famnotes"}),
+              std::vector<std::string>{"Pinaceae|" + hex("family notes\r\n")});
+}
+
+// The editor's Close gestures pass down: a right-click ends the program, a turn of the mouse wheel
+// goes back to the family list.
+TEST(EndToEnd, EditorGesturesPassDownToTheList) {
+    for (bool getout : {true, false}) {
+        SCOPED_TRACE(getout ? "right-click" : "mouse wheel");
+        Env env;
+        uitest::appendRow(env.sysDir.path(), "proglog", {{"PROGNAME", S("HM620")}, {"OKVERSION", N(6)}});
+        env.family("Pinaceae", 1);
+        bool s03Closed = false, listStayed = false;
+        env.driver.onShown("HM100S09", [&](ui::Screen* ed, int) {
+            auto* close = ctl<QPushButton>(ed, "cmdClose");
+            if (getout)
+                uitest::rightClick(close);
+            else
+                uitest::wheelTurn(close);
+        });
+        env.driver.onShown("HM620S03", [&](ui::Screen* sc, int) {
+            QPointer<ui::Screen> p(sc);
+            click(sc, "EdFamilyNote");
+            s03Closed = !p || p->closing();
+        });
+        env.driver.onShown("HM620S01", [&](ui::Screen* sc, int) {
+            QPointer<ui::Screen> p(sc);
+            doubleClickRow(sc, "BMindx", 1);
+            listStayed = p && !p->closing();
+            if (listStayed) {
+                EXPECT_FALSE(env.s.vars.logical("goscreen1"));
+                click(sc, "cmdClose");
+            }
+        });
+        ui::runProgram<hm620::HM620S01>(env.s);
+        EXPECT_TRUE(s03Closed);
+        EXPECT_EQ(listStayed, !getout);
+        EXPECT_FALSE(env.s.vars.logical("getoutprog"));  // never outlives the program
+        EXPECT_TRUE(env.texts().empty());
+    }
+}
+
+}  // namespace
