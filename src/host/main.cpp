@@ -5,8 +5,10 @@
 #include <QCommandLineParser>
 
 #include "host/host.h"
+#include "ui/platform.h"
 
 int main(int argc, char** argv) {
+    ui::preferXcbUnderWayland();  // screens keep their positions only where the window system allows it
     QApplication app(argc, argv);
     QApplication::setApplicationName("plantsuite");
     QApplication::setQuitOnLastWindowClosed(false);

@@ -58,6 +58,17 @@
 //
 // Properties of every screen (Qt dynamic properties, read by the registry too): formlogged,
 // offdoing, altlang, ProgVersion (list screens).
+//
+// House rules that keep the above working:
+//   - screens are created with new and delete themselves when closed (WA_DeleteOnClose): never on
+//     the stack, never deleted by their opener; hold them in a QPointer when needed;
+//   - handlers are connected with on(sender, &Class::signal, "control.Event", [this] { ... }) (or
+//     run through guarded()), never with a bare connect, so that failures reach the error handler;
+//   - in Designer, FLAG and lbImage are QLabels promoted to ui::ImageBox (header "ui/picture.h");
+//     TUT is a push button; the form's controls sit directly on the form (a top-level layout);
+//     a group box or frame holding anything but radio or push buttons is a container, whose
+//     controls keep their designed fonts and captions (k6rescale.h tells the kinds);
+//   - a screen with no FLAG, TUT, lbImage or chkBalloons simply has none of that behaviour.
 #pragma once
 #include <QAbstractButton>
 #include <QDialog>

@@ -565,10 +565,12 @@ public:
         // The headers usually lie together at the start of the file: one read for all of them.
         uint32_t end = 12;
         for (auto& t : tags_) end = std::max(end, t->tree().header() + 12);
-        std::vector<uint8_t> head;
+        std::vector<uint8_t>& head = headBuf_;
         if (end <= 256 * 1024 && end <= file_->size()) {
-            head.resize(end);
+            if (head.size() < end) head.resize(end);
             file_->read(0, head.data(), end);
+        } else {
+            head.clear();
         }
         Tree::Change dc = head.empty() ? dir_->revalidate() : dir_->revalidate(head.data());
         if (dc != Tree::Change::None) {
@@ -586,6 +588,7 @@ public:
             }
         }
         ++syncToken_;
+        if (!file_->readOnly()) file_->beginWrites();
         for (auto& t : tags_) {
             t->validate(head.empty() ? nullptr : head.data() + t->tree().header());
             t->trust(&syncToken_);
@@ -745,6 +748,7 @@ private:
     std::unique_ptr<Tree> dir_;
     std::vector<std::shared_ptr<CdxTag>> tags_;
     uint64_t syncToken_ = 0;  // bumped by every sync(): the tags checked by it
+    std::vector<uint8_t> headBuf_;
 };
 
 }  // namespace

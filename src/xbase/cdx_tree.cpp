@@ -2,6 +2,7 @@
 #include "cdx_tree.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -163,7 +164,33 @@ PageFile::PageFile(const std::filesystem::path& path, bool readOnly, bool create
 }
 
 PageFile::~PageFile() {
+    unmap();
     if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+// How long after beginWrites() writes may use the mapping: the table's write that called it.
+constexpr auto kWriteWindow = std::chrono::milliseconds(50);
+}  // namespace
+
+void PageFile::unmap() {
+    if (map_) ::munmap(map_, mapLen_);
+    map_ = nullptr;
+    mapLen_ = 0;
+}
+
+void PageFile::beginWrites() {
+    if (readOnly_) return;
+    uint64_t sz = size();
+    if (map_ && mapLen_ != sz) unmap();
+    if (!map_ && sz > 0 && sz < (uint64_t(1) << 32)) {
+        void* m = ::mmap(nullptr, static_cast<size_t>(sz), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+        if (m != MAP_FAILED) {
+            map_ = static_cast<uint8_t*>(m);
+            mapLen_ = static_cast<size_t>(sz);
+        }
+    }
+    writesFrom_ = std::chrono::steady_clock::now();
 }
 
 uint64_t PageFile::size() const {
@@ -196,6 +223,10 @@ void PageFile::read(uint64_t off, void* buf, size_t n) const {
 
 void PageFile::write(uint64_t off, const void* buf, size_t n) {
     requireWritable();
+    if (map_ && off + n <= mapLen_ && std::chrono::steady_clock::now() - writesFrom_ < kWriteWindow) {
+        memcpy(map_ + off, buf, n);
+        return;
+    }
     const auto* p = static_cast<const uint8_t*>(buf);
     size_t done = 0;
     while (done < n) {
@@ -210,8 +241,18 @@ void PageFile::write(uint64_t off, const void* buf, size_t n) {
 
 void PageFile::truncate(uint64_t sz) {
     requireWritable();
+    if (map_ && sz < mapLen_) unmap();  // never keep pages mapped past the end
     if (::ftruncate(fd_, static_cast<off_t>(sz)) != 0)
         throw Error(err::WriteFailure, "Error writing file " + name_ + ": " + strerror(errno));
+    if (map_ && sz > mapLen_ && std::chrono::steady_clock::now() - writesFrom_ < kWriteWindow) {
+        void* m = ::mremap(map_, mapLen_, static_cast<size_t>(sz), MREMAP_MAYMOVE);
+        if (m == MAP_FAILED) {
+            unmap();
+        } else {
+            map_ = static_cast<uint8_t*>(m);
+            mapLen_ = static_cast<size_t>(sz);
+        }
+    }
 }
 
 bool PageFile::validPage(uint32_t off, uint64_t sz) const {
@@ -287,6 +328,7 @@ std::vector<uint32_t> PageFile::freeList(std::string* problem) const {
 // Node
 
 void Node::computeMeta(char pad) const {
+    imgOk = false;  // an image, if any, was made from other counts
     size_t n = recs.size();
     trail.resize(n);
     dup.resize(n);
@@ -296,6 +338,31 @@ void Node::computeMeta(char pad) const {
         trail[i] = uint8_t(trailOf(k, pad));
         dup[i] = i == 0 ? 0 : uint8_t(commonPrefix(k, key(int(i) - 1), std::min(kl - trail[i], kl - trail[i - 1])));
     }
+}
+
+namespace {
+
+// Layout fields of an encoded leaf image.
+struct ImageLayout {
+    uint32_t rmask;
+    int rb, db, nb;
+};
+
+ImageLayout imageLayout(const std::vector<uint8_t>& img) {
+    return {le32(img.data() + 14), img[20], img[21], img[23]};
+}
+
+void packEntry(uint8_t* at, const ImageLayout& l, uint32_t rec, int dup, int trail) {
+    uint64_t v = uint64_t(rec) | (uint64_t(dup) << l.rb) | (uint64_t(trail) << (l.rb + l.db));
+    for (int b = 0; b < l.nb; ++b) at[b] = uint8_t(v >> (8 * b));
+}
+
+}  // namespace
+
+size_t Node::storedBefore(int i) const {
+    size_t sum = 0;
+    for (int j = 0; j < i; ++j) sum += size_t(kl - dup[size_t(j)] - trail[size_t(j)]);
+    return sum;
 }
 
 void Node::insertAt(int i, std::string_view k, uint32_t rec, uint32_t kid) {
@@ -309,8 +376,12 @@ void Node::insertAt(int i, std::string_view k, uint32_t rec, uint32_t kid) {
     if (!keep) {
         trail.clear();
         dup.clear();
+        imgOk = false;
         return;
     }
+    const int before = size() - 1;  // entries before the insert
+    const bool hasNext = i < before;
+    const int oldNextDup = hasNext ? dup[size_t(i)] : 0;
     trail.insert(trail.begin() + i, uint8_t(trailOf(k, metaPad)));
     dup.insert(dup.begin() + i, 0);
     auto link = [&](int j) {
@@ -319,11 +390,58 @@ void Node::insertAt(int i, std::string_view k, uint32_t rec, uint32_t kid) {
                                                        std::min(kl - trail[size_t(j)], kl - trail[size_t(j) - 1])));
     };
     link(i);
-    if (i + 1 < size()) link(i + 1);
+    if (hasNext) link(i + 1);
+
+    // The encoded image, patched in place: entries after I move by one entry, their key bytes by
+    // the bytes the new key and the changed sharing of its successor take.
+    if (!imgOk) return;
+    ImageLayout l = imageLayout(img);
+    if (rec > l.rmask) {
+        imgOk = false;
+        return;
+    }
+    uint8_t* p = img.data();
+    const size_t top = kPage - storedBefore(i);  // where the new key's bytes end
+    const size_t baseOld = kPage - storedOld;
+    const long li = kl - dup[size_t(i)] - trail[size_t(i)];
+    long lOldNext = 0, lNewNext = 0;
+    if (hasNext) {
+        lOldNext = kl - oldNextDup - trail[size_t(i) + 1];
+        lNewNext = kl - dup[size_t(i) + 1] - trail[size_t(i) + 1];
+    }
+    const long delta = li + lNewNext - lOldNext;
+    const size_t floorNew = 24 + size_t(before + 1) * size_t(l.nb);
+    if (delta < 0 || long(baseOld) - delta < long(floorNew)) {
+        imgOk = false;
+        return;
+    }
+    const size_t baseNew = baseOld - size_t(delta);
+    if (hasNext) {
+        size_t blockEnd = top - size_t(lOldNext);  // the keys after the successor
+        memmove(p + baseNew, p + baseOld, blockEnd - baseOld);
+        std::string_view nk = key(i + 1);
+        memcpy(p + top - size_t(li) - size_t(lNewNext), nk.data() + dup[size_t(i) + 1], size_t(lNewNext));
+    }
+    memcpy(p + top - size_t(li), k.data() + dup[size_t(i)], size_t(li));
+    uint8_t* e = p + 24 + size_t(i) * size_t(l.nb);
+    memmove(e + l.nb, e, size_t(before - i) * size_t(l.nb));
+    packEntry(e, l, rec, dup[size_t(i)], trail[size_t(i)]);
+    if (hasNext) packEntry(e + l.nb, l, recs[size_t(i) + 1], dup[size_t(i) + 1], trail[size_t(i) + 1]);
+    memset(p + floorNew, 0, baseNew - floorNew);
+    putLe16(p + 2, uint16_t(before + 1));
+    putLe16(p + 12, uint16_t(baseNew - floorNew));
+    storedOld += size_t(delta);
 }
 
 void Node::eraseAt(int i) {
     bool keep = leaf() && trail.size() == recs.size() && dup.size() == recs.size();
+    const int before = size();
+    size_t top = 0;
+    long lOld = 0;
+    if (keep && imgOk) {
+        top = kPage - storedBefore(i);
+        lOld = kl - dup[size_t(i)] - trail[size_t(i)];
+    }
     keys.erase(size_t(i) * kl, size_t(kl));
     recs.erase(recs.begin() + i);
     if (!leaf()) {
@@ -333,14 +451,46 @@ void Node::eraseAt(int i) {
     if (!keep) {
         trail.clear();
         dup.clear();
+        imgOk = false;
         return;
     }
     trail.erase(trail.begin() + i);
+    const bool hasNext = i < size();
+    const int oldNextDup = hasNext ? dup[size_t(i) + 1] : 0;
     dup.erase(dup.begin() + i);
-    if (i < size())
+    if (hasNext)
         dup[size_t(i)] = i == 0 ? 0
                                 : uint8_t(commonPrefix(key(i), key(i - 1),
                                                        std::min(kl - trail[size_t(i)], kl - trail[size_t(i) - 1])));
+    if (!imgOk) return;
+    ImageLayout l = imageLayout(img);
+    uint8_t* p = img.data();
+    const size_t baseOld = kPage - storedOld;
+    long lOldNext = 0, lNewNext = 0;
+    if (hasNext) {
+        lOldNext = kl - oldNextDup - trail[size_t(i)];
+        lNewNext = kl - dup[size_t(i)] - trail[size_t(i)];
+    }
+    const long delta = lOld + lOldNext - lNewNext;  // bytes freed
+    if (delta < 0) {
+        imgOk = false;
+        return;
+    }
+    const size_t baseNew = baseOld + size_t(delta);
+    if (hasNext) {
+        size_t blockEnd = top - size_t(lOld) - size_t(lOldNext);  // the keys after the successor
+        memmove(p + baseNew, p + baseOld, blockEnd - baseOld);
+        std::string_view nk = key(i);
+        memcpy(p + top - size_t(lNewNext), nk.data() + dup[size_t(i)], size_t(lNewNext));
+    }
+    uint8_t* e = p + 24 + size_t(i) * size_t(l.nb);
+    memmove(e, e + l.nb, size_t(before - i - 1) * size_t(l.nb));
+    if (hasNext) packEntry(e, l, recs[size_t(i)], dup[size_t(i)], trail[size_t(i)]);
+    const size_t floorNew = 24 + size_t(before - 1) * size_t(l.nb);
+    memset(p + floorNew, 0, baseNew - floorNew);
+    putLe16(p + 2, uint16_t(before - 1));
+    putLe16(p + 12, uint16_t(baseNew - floorNew));
+    storedOld -= size_t(delta);
 }
 
 void Node::setAt(int i, std::string_view k, uint32_t rec) {
@@ -348,6 +498,7 @@ void Node::setAt(int i, std::string_view k, uint32_t rec) {
     recs[i] = rec;
     trail.clear();
     dup.clear();
+    imgOk = false;
 }
 
 size_t leafBytes(const Node& n, char pad) {
@@ -537,11 +688,15 @@ void Tree::checkPage(uint32_t off) const {
 
 Tree::NodeP Tree::get(uint32_t off) {
     auto it = cache_.find(off);
-    if (it != cache_.end()) return it->second;
+    if (it != cache_.end() && it->second->off == off) return it->second;
     checkPage(off);
     uint8_t page[kPage];
     file_->read(off, page, kPage);
     auto n = std::make_shared<Node>(decode(page, off));
+    if (it != cache_.end()) {
+        it->second = n;
+        return n;
+    }
     if (cache_.size() >= 16384) {
         cache_.clear();
         hint_ = Pos{};
@@ -552,9 +707,10 @@ Tree::NodeP Tree::get(uint32_t off) {
 
 Node Tree::take(uint32_t off) {
     auto it = cache_.find(off);
-    if (it == cache_.end() || it->second.use_count() != 1) return *get(off);
+    if (it == cache_.end() || it->second->off != off || it->second.use_count() != 1) return *get(off);
     Node n = std::move(*it->second);
-    cache_.erase(it);
+    *it->second = Node{};  // left in place, empty, for put() to fill again
+    it->second->off = kNone;
     return n;
 }
 
@@ -613,7 +769,7 @@ Node Tree::decode(const uint8_t* p, uint32_t off) const {
 }
 
 size_t Tree::encode(const Node& n, uint8_t* p) const {
-    memset(p, 0, kPage);
+    memset(p, 0, 24);
     uint16_t attr = uint16_t((n.leaf() ? 2 : 0) | (n.off == root_ ? 1 : 0));
     putLe16(p, attr);
     putLe16(p + 2, uint16_t(n.size()));
@@ -621,6 +777,7 @@ size_t Tree::encode(const Node& n, uint8_t* p) const {
     putLe32(p + 8, n.right);
     if (!n.leaf()) {
         if (n.size() > interiorMax()) return 0;
+        memset(p + 12, 0, kPage - 12);
         size_t esz = size_t(kl_) + 8;
         for (int i = 0; i < n.size(); ++i) {
             uint8_t* e = p + 12 + size_t(i) * esz;
@@ -630,8 +787,27 @@ size_t Tree::encode(const Node& n, uint8_t* p) const {
         }
         return 12 + size_t(n.size()) * esz;
     }
+    const int count = n.size();
+    if (n.imgOk && n.metaOk(pad_) && n.img.size() == kPage && le16(n.img.data() + 2) == count) {
+        memcpy(p + 12, n.img.data() + 12, kPage - 12);
+#ifdef CDX_CHECK_IMAGE
+        {
+            Node fresh = n;
+            fresh.imgOk = false;
+            fresh.trail.clear();
+            uint8_t q[kPage];
+            if (!encode(fresh, q)) abort();
+            Node a = decode(p, n.off), b = decode(q, n.off);
+            if (a.keys != b.keys || a.recs != b.recs || a.keys != n.keys || a.recs != n.recs ||
+                a.freeStored != a.freeComputed)
+                abort();
+        }
+#endif
+        return kPage - le16(p + 12);
+    }
+    const uint32_t* recs = n.recs.data();
     uint32_t maxRec = 0;
-    for (uint32_t r : n.recs) maxRec = std::max(maxRec, r);
+    for (int i = 0; i < count; ++i) maxRec = recs[i] > maxRec ? recs[i] : maxRec;
     Layout l = layoutFor(maxRec, kl_);
     putLe32(p + 14, l.rb >= 32 ? 0xFFFFFFFFu : ((1u << l.rb) - 1));
     p[18] = uint8_t((1u << l.db) - 1);
@@ -640,41 +816,48 @@ size_t Tree::encode(const Node& n, uint8_t* p) const {
     p[21] = uint8_t(l.db);
     p[22] = uint8_t(l.tb);
     p[23] = uint8_t(l.nb);
-    const int count = n.size();
     const size_t floor = 24 + size_t(count) * size_t(l.nb);
     if (floor > kPage) return 0;
     if (!n.metaOk(pad_)) n.computeMeta(pad_);
+    const uint8_t* dup = n.dup.data();
+    const uint8_t* trail = n.trail.data();
     // Key bytes: the first key ends the page, each next one lies below the previous. The total
-    // decides whether the node fits; the bytes are then copied from the lowest (last) key up, in
-    // 16-byte pieces that may run over into the next key's place before it is written.
-    size_t total = 0;
-    for (int i = 0; i < count; ++i) total += size_t(kl_ - n.dup[size_t(i)] - n.trail[size_t(i)]);
+    // decides whether the node fits.
+    size_t shared = 0;
+    for (int i = 0; i < count; ++i) shared += size_t(dup[i]) + trail[i];
+    size_t total = size_t(count) * size_t(kl_) - shared;
     if (floor + total > kPage) return 0;
     uint8_t buf[kPage + 16];
     const size_t base = kPage - total;
     // Entries: 8-byte little-endian stores, each overwritten in part by the next; what runs past
     // the last one is cleared with the free space or covered by the keys.
     const int shift = l.rb + l.db;
+    const size_t nb = size_t(l.nb);
     uint8_t* e = buf + 24;
-    for (int i = 0; i < count; ++i) {
-        uint64_t v = uint64_t(n.recs[i]) | (uint64_t(n.dup[size_t(i)]) << l.rb) | (uint64_t(n.trail[size_t(i)]) << shift);
+    for (int i = 0; i < count; ++i, e += nb) {
+        uint64_t v = uint64_t(recs[i]) | (uint64_t(dup[i]) << l.rb) | (uint64_t(trail[i]) << shift);
         if constexpr (std::endian::native == std::endian::little) {
-            memcpy(e + size_t(i) * l.nb, &v, 8);
+            memcpy(e, &v, 8);
         } else {
             uint8_t bytes[8];
             for (int b = 0; b < 8; ++b) bytes[b] = uint8_t(v >> (8 * b));
-            memcpy(e + size_t(i) * l.nb, bytes, 8);
+            memcpy(e, bytes, 8);
         }
     }
     memset(buf + floor, 0, base - floor);
+    // Copied from the lowest (last) key up, in 16-byte pieces that may run over into the place of
+    // the key above before it is written.
+    const char* keys = n.keys.data();
+    const size_t keysSize = n.keys.size();
+    const size_t kl = size_t(kl_);
     size_t pos = base;
     for (int i = count - 1; i >= 0; --i) {
-        size_t d = n.dup[size_t(i)];
-        size_t len = size_t(kl_) - d - n.trail[size_t(i)];
-        size_t from = size_t(i) * kl_ + d;
-        const char* src = n.keys.data() + from;
+        size_t d = dup[i];
+        size_t len = kl - d - trail[i];
+        size_t from = size_t(i) * kl + d;
+        const char* src = keys + from;
         uint8_t* dst = buf + pos;
-        if (from + ((len + 15) & ~size_t(15)) <= n.keys.size()) {
+        if (from + ((len + 15) & ~size_t(15)) <= keysSize) {
             for (size_t c = 0; c < len; c += 16) memcpy(dst + c, src + c, 16);
         } else {
             memcpy(dst, src, len);
@@ -683,6 +866,11 @@ size_t Tree::encode(const Node& n, uint8_t* p) const {
     }
     memcpy(p + 24, buf + 24, kPage - 24);
     putLe16(p + 12, uint16_t(base - floor));
+    // Keep the image for the next change of this node.
+    n.img.assign(p, p + kPage);
+    putLe16(n.img.data() + 2, uint16_t(count));
+    n.imgOk = true;
+    n.storedOld = total;
     return kPage - (base - floor);
 }
 
@@ -700,7 +888,13 @@ void Tree::put(Node n, const uint8_t* encoded) {
     file_->write(n.off, encoded, kPage);
     n.attr = uint16_t((n.leaf() ? 2 : 0) | (n.off == root_ ? 1 : 0));
     uint32_t off = n.off;
-    cache_[off] = std::make_shared<Node>(std::move(n));
+    auto it = cache_.find(off);
+    if (it == cache_.end())
+        cache_.emplace(off, std::make_shared<Node>(std::move(n)));
+    else if (it->second.use_count() == 1)
+        *it->second = std::move(n);
+    else
+        it->second = std::make_shared<Node>(std::move(n));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -865,7 +1059,8 @@ void Tree::forEach(const std::function<bool(std::string_view, uint32_t)>& fn) {
 void Tree::insert(std::string_view key, uint32_t rec) {
     file_->requireWritable();
     if (key.size() != size_t(kl_)) throw Error(err::InvalidArgument, "Index key of the wrong length");
-    std::vector<Step> path;
+    std::vector<Step>& path = path_;
+    path.clear();
     Pos p = find([&](std::string_view ek, uint32_t er) { return cmpEntry(ek, er, key, rec) >= 0; }, &path);
     Node leaf = take(p.leaf);
     if (p.idx < leaf.size() && leaf.recs[p.idx] == rec && leaf.key(p.idx) == key) return;
@@ -886,7 +1081,8 @@ void Tree::insert(std::string_view key, uint32_t rec) {
 bool Tree::remove(std::string_view key, uint32_t rec) {
     file_->requireWritable();
     if (key.size() != size_t(kl_)) return false;
-    std::vector<Step> path;
+    std::vector<Step>& path = path_;
+    path.clear();
     Pos p = find([&](std::string_view ek, uint32_t er) { return cmpEntry(ek, er, key, rec) >= 0; }, &path);
     Node leaf = take(p.leaf);
     if (p.idx >= leaf.size() || leaf.recs[p.idx] != rec || leaf.key(p.idx) != key) return false;
@@ -999,6 +1195,7 @@ void Tree::split(std::vector<Step>& path, int lvl, Node& n, bool appending) {
         a.trail.resize(size_t(s));
         a.dup.resize(size_t(s));
     }
+    a.imgOk = b.imgOk = false;
     b.left = a.off;
     b.right = oldRight;
     a.right = b.off;
@@ -1054,6 +1251,7 @@ bool Tree::tryMerge(std::vector<Step>& path, int lvl, Node& n) {
     }
     if (l.right != r.off || r.left != l.off || l.leaf() != r.leaf()) file_->damaged("sibling links do not match");
     Node m = l;
+    m.imgOk = false;
     m.keys += r.keys;
     m.recs.insert(m.recs.end(), r.recs.begin(), r.recs.end());
     if (!m.leaf()) m.kids.insert(m.kids.end(), r.kids.begin(), r.kids.end());

@@ -22,6 +22,7 @@
 // Keys are ordered by memcmp of the full key, then by record number. Trailing pad bytes (blanks
 // for character keys, 0x00 for binary keys) are not stored.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -68,6 +69,11 @@ public:
     const std::string& name() const { return name_; }
     bool readOnly() const { return readOnly_; }
     uint64_t size() const;
+    // Starts a series of writes made under the table lock (no other process changes the file
+    // meanwhile): for a short while, writes go to a shared mapping of the file instead of one
+    // system call each. Reads always use pread, so a file cut short by another process never
+    // faults.
+    void beginWrites();
     // Reads N bytes at OFF; a read beyond the end of the file is damage (Error 2091).
     void read(uint64_t off, void* buf, size_t n) const;
     void write(uint64_t off, const void* buf, size_t n);
@@ -88,7 +94,11 @@ public:
 
 private:
     bool validPage(uint32_t off, uint64_t size) const;
+    void unmap();
     int fd_ = -1;
+    uint8_t* map_ = nullptr;
+    size_t mapLen_ = 0;
+    std::chrono::steady_clock::time_point writesFrom_;
     bool readOnly_ = false;
     std::string name_;
 };
@@ -107,6 +117,12 @@ struct Node {
     // encoded; computed on demand, kept by insertAt/eraseAt, dropped when the sizes disagree.
     mutable std::vector<uint8_t> trail, dup;
     mutable char metaPad = 0;
+    // Leaves: the page as last encoded (valid while imgOk), patched by insertAt/eraseAt, and the
+    // key bytes it holds.
+    mutable std::vector<uint8_t> img;
+    mutable bool imgOk = false;
+    mutable size_t storedOld = 0;
+    size_t storedBefore(int i) const;
     bool metaOk(char pad) const {
         return metaPad == pad && trail.size() == recs.size() && dup.size() == recs.size();
     }
@@ -239,6 +255,7 @@ private:
     std::unordered_map<uint32_t, std::shared_ptr<Node>> cache_;
     std::optional<size_t> count_;
     Pos hint_;  // the position last returned, for sequential walks
+    std::vector<Step> path_;  // the descent of the current insert or remove
 };
 
 // Bits needed to hold V (at least 1).

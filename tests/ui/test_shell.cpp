@@ -248,7 +248,51 @@ TEST_F(ShellTest, ModelessChildClosesWhenItsOpenerIsActivatedAgain) {
     env.s.vars.setLogical("pShowBalloons", true);
     opener->close();
     EXPECT_FALSE(env.s.vars.logical("pShowBalloons"));
+    // ... and stores the layout for the user.
+    xb::WorkArea& fp = env.s.data.use(env.sysDir.path(), "formposn");
+    fp.setOrder("UCDxFNM");
+    ASSERT_TRUE(fp.seek(S("         7HM990S03")));
+    EXPECT_FALSE(fp.logical("balloons"));
+    env.s.data.close("formposn");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+namespace {
+
+// A list screen whose program takes the tutorial's language from the table's first row.
+class FirstRowLanguage : public ui::ListScreen {
+public:
+    explicit FirstRowLanguage(rt::Session& s)
+        : ui::ListScreen(s, "HM991S01", ui::Program{"HM991", 8, ui::ListMode::Modeless, {}, {}, {}, {}, true}) {}
+
+protected:
+    void buildControls() override {
+        setWindowTitle("First row");
+        auto* close = new QPushButton("Close", this);
+        close->setObjectName("cmdClose");
+    }
+};
+
+TEST_F(ShellTest, TutorialLanguageFromTheTablesFirstRow) {
+    const auto& sys = env.sysDir.path();
+    appendRow(sys, "language", {{"ALTLANGNO", N(9)}, {"OLANGNAME", S("Deutsch")}});
+    appendRow(sys, "tutorial", {{"TUTORNO", N(2)}, {"STEPNO", N(1)}, {"ALTLANGNO", N(3)}});
+    appendRow(sys, "tutorial", {{"TUTORNO", N(1)}, {"STEPNO", N(1)}, {"ALTLANGNO", N(9)}});
+    env.s.vars.setLogical("tutison", true);
+    env.s.vars.setNumber("tutorno", 2);
+    QPointer<ui::Screen> sc = new FirstRowLanguage(env.s);
+    ASSERT_TRUE(sc->prepare());
+    EXPECT_EQ(env.s.vars.number("altlangno"), 9);
+    EXPECT_EQ(env.s.vars.text("olangname"), "Deutsch");
+    EXPECT_EQ(env.s.vars.text("progname"), "HM991/8");
+    // Without a version row: the warning came first, then the reminder.
+    EXPECT_EQ(env.dialogs->texts().size(), 2u);
+    sc->close();
+    EXPECT_TRUE(env.s.data.aliases().empty());
+    EXPECT_FALSE(env.s.vars.logical("tutison"));
+    delete sc.data();
 }
 
 }  // namespace
