@@ -155,14 +155,22 @@ Shape shapeOf(const Expr& x) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// State the file shares with its tags (which may outlive it).
+struct CdxShared {
+    uint64_t syncToken = 0;  // bumped by every sync(): the tags checked by it
+    std::string damage;      // the damage found (writes are refused until a rebuild), empty when none
+};
+
+// ---------------------------------------------------------------------------------------------
 // A tag of the file
 
 class CdxTag final : public IndexTag {
 public:
     // INFO carries the definition as the file holds it: the key type its expression gives, the
     // key length and collation of the file.
-    CdxTag(Table& table, const TagInfo& info, std::shared_ptr<Tree> tree, std::string reason)
-        : IndexTag(table, info, false), table_(&table), tree_(std::move(tree)) {
+    CdxTag(Table& table, const TagInfo& info, std::shared_ptr<Tree> tree, std::string reason,
+           std::shared_ptr<CdxShared> shared)
+        : IndexTag(table, info, false), table_(&table), tree_(std::move(tree)), shared_(std::move(shared)) {
         if (reason.empty() && (!expr_ || !exactKeys_)) reason = compileError_;
         if (reason.empty() && info_.keyType == '?') reason = "Index tag " + name() + ": its key type is not supported";
         if (reason.empty() && !info_.spec.forExpr.empty() && !for_) reason = compileError_;
@@ -198,111 +206,143 @@ public:
     // Maintenance right after the file's sync() (the table's write under its lock) needs no
     // second look at the header.
     void validateForWrite() {
-        if (trust_ && *trust_ == trustedAt_ && std::chrono::steady_clock::now() - trustTime_ < kTrust) {
+        if (trusted_ && trustedAt_ == shared_->syncToken && std::chrono::steady_clock::now() - trustTime_ < kTrust) {
             if (!dead_.empty()) throw Error(err::IndexMismatch, "Index tag " + name() + ": " + dead_);
             return;
         }
         validate();
     }
-    void trust(const uint64_t* token) {
-        trust_ = token;
-        trustedAt_ = *token;
+    void trust() {
+        trusted_ = true;
+        trustedAt_ = shared_->syncToken;
         trustTime_ = std::chrono::steady_clock::now();
     }
 
     size_t keyCount() override {
-        validate();
-        return tree_->count();
+        return guarded([&] {
+            validate();
+            return tree_->count();
+        });
     }
     // A descending tag walks its groups of equal keys from the highest key down, each group in
     // record order (as the in-memory order does).
     std::optional<KeyEntry> first() override {
-        validate();
-        if (!desc()) return conv(tree_->first());
-        auto e = tree_->last();
-        return conv(e ? groupFirst(e->key) : e);
+        return guarded([&] {
+            validate();
+            if (!desc()) return conv(tree_->first());
+            auto e = tree_->last();
+            return conv(e ? groupFirst(e->key) : e);
+        });
     }
     std::optional<KeyEntry> last() override {
-        validate();
-        if (!desc()) return conv(tree_->last());
-        auto e = tree_->first();
-        return conv(e ? groupLast(e->key) : e);
+        return guarded([&] {
+            validate();
+            if (!desc()) return conv(tree_->last());
+            auto e = tree_->first();
+            return conv(e ? groupLast(e->key) : e);
+        });
     }
     std::optional<KeyEntry> next(const KeyEntry& at) override {
-        validate();
-        Entry e{fit(at.key), at.recno};
-        if (!desc()) return conv(tree_->next(e));
-        auto n = tree_->next(e);
-        if (n && n->key == e.key) return conv(std::move(n));
-        auto g = tree_->lowerBound(e.key, 0);  // the group of AT's key starts here
-        auto p = g ? tree_->prev(*g) : tree_->last();
-        return conv(p ? groupFirst(p->key) : p);
+        return guarded([&] {
+            validate();
+            Entry e{fit(at.key), at.recno};
+            if (!desc()) return conv(tree_->next(e));
+            auto n = tree_->next(e);
+            if (n && n->key == e.key) return conv(std::move(n));
+            auto g = tree_->lowerBound(e.key, 0);  // the group of AT's key starts here
+            auto p = g ? tree_->prev(*g) : tree_->last();
+            return conv(p ? groupFirst(p->key) : p);
+        });
     }
     std::optional<KeyEntry> prev(const KeyEntry& at) override {
-        validate();
-        Entry e{fit(at.key), at.recno};
-        if (!desc()) return conv(tree_->prev(e));
-        auto p = tree_->prev(e);
-        if (p && p->key == e.key) return conv(std::move(p));
-        auto u = tree_->upperBound(e.key);  // the group of the next higher key
-        return conv(u ? groupLast(u->key) : u);
+        return guarded([&] {
+            validate();
+            Entry e{fit(at.key), at.recno};
+            if (!desc()) return conv(tree_->prev(e));
+            auto p = tree_->prev(e);
+            if (p && p->key == e.key) return conv(std::move(p));
+            auto u = tree_->upperBound(e.key);  // the group of the next higher key
+            return conv(u ? groupLast(u->key) : u);
+        });
     }
     std::optional<KeyEntry> seek(std::string_view key) override {
-        validate();
-        if (key.size() > size_t(tree_->keyLength())) key = key.substr(0, size_t(tree_->keyLength()));
-        if (!desc()) return conv(tree_->lowerBound(key, 0));
-        auto after = tree_->upperBound(key);
-        auto q = after ? tree_->prev(*after) : tree_->last();
-        return conv(q ? groupFirst(q->key) : q);
+        return guarded([&] {
+            validate();
+            if (key.size() > size_t(tree_->keyLength())) key = key.substr(0, size_t(tree_->keyLength()));
+            if (!desc()) return conv(tree_->lowerBound(key, 0));
+            auto after = tree_->upperBound(key);
+            auto q = after ? tree_->prev(*after) : tree_->last();
+            return conv(q ? groupFirst(q->key) : q);
+        });
     }
     std::optional<KeyEntry> find(std::string_view key, uint32_t recno) override {
-        validate();
-        std::string k = fit(key);
-        auto e = tree_->lowerBound(k, recno);
-        if (e && e->rec == recno && e->key == k) return conv(std::move(e));
-        return std::nullopt;
+        return guarded([&] {
+            validate();
+            std::string k = fit(key);
+            auto e = tree_->lowerBound(k, recno);
+            if (e && e->rec == recno && e->key == k) return conv(std::move(e));
+            return std::optional<KeyEntry>{};
+        });
     }
 
     void insert(std::string_view key, uint32_t recno) override {
-        requireMaintainable();
-        validateForWrite();
-        std::string k = fit(key);
-        if (unique() || candidate()) {
-            auto e = tree_->lowerBound(k, 0);
-            if (e && e->key == k) {
-                if (e->rec == recno) return;
-                if (candidate())
-                    throw Error(err::UniquenessViolated, "Uniqueness of index " + name() + " is violated");
-                if (e->rec < recno) return;
-                tree_->remove(k, e->rec);  // the lowest record holds the key
+        return guarded([&] {
+            requireMaintainable();
+            validateForWrite();
+            std::string k = fit(key);
+            if (unique() || candidate()) {
+                auto e = tree_->lowerBound(k, 0);
+                if (e && e->key == k) {
+                    if (e->rec == recno) return;
+                    if (candidate())
+                        throw Error(err::UniquenessViolated, "Uniqueness of index " + name() + " is violated");
+                    if (e->rec < recno) return;
+                    tree_->remove(k, e->rec);  // the lowest record holds the key
+                }
             }
-        }
-        tree_->insert(k, recno);
+            tree_->insert(k, recno);
+        });
     }
 
     void remove(std::string_view key, uint32_t recno) override {
-        requireMaintainable();
-        validateForWrite();
-        std::string k = fit(key);
-        if (!tree_->remove(k, recno) || !unique()) return;
-        // The next record with this key now holds it.
-        uint32_t n = table_->recordCount();
-        for (uint32_t r = 1; r <= n; ++r) {
-            if (r == recno) continue;
-            RecordImage img(*table_, r, table_->readRecord(r));
-            auto rk = keyFor(img);
-            if (rk && *rk == k) {
-                tree_->insert(k, r);
-                break;
+        return guarded([&] {
+            requireMaintainable();
+            validateForWrite();
+            std::string k = fit(key);
+            if (!tree_->remove(k, recno) || !unique()) return;
+            // The next record with this key now holds it.
+            uint32_t n = table_->recordCount();
+            for (uint32_t r = 1; r <= n; ++r) {
+                if (r == recno) continue;
+                RecordImage img(*table_, r, table_->readRecord(r));
+                auto rk = keyFor(img);
+                if (rk && *rk == k) {
+                    tree_->insert(k, r);
+                    break;
+                }
             }
-        }
+        });
     }
 
-    void refresh() override { validate(); }
+    void refresh() override {
+        guarded([&] { validate(); });
+    }
 
 private:
+    // Damage found by an operation is kept: later writes are refused until a rebuild.
+    template <class F>
+    auto guarded(F f) -> decltype(f()) {
+        try {
+            return f();
+        } catch (const Error& e) {
+            if (e.number() == err::TableCorrupt && shared_->damage.empty()) shared_->damage = e.what();
+            throw;
+        }
+    }
     void requireMaintainable() const {
         if (!dead_.empty()) throw Error(err::IndexMismatch, "Index tag " + name() + ": " + dead_);
+        if (!shared_->damage.empty())
+            throw Error(err::TableCorrupt, shared_->damage + "; writes are refused until the index is rebuilt");
         if (!maintainable())
             throw Error(err::KeyNotComputable, reason_ + "; writes are refused");
     }
@@ -327,7 +367,8 @@ private:
     std::shared_ptr<Tree> tree_;
     std::string reason_;
     std::string dead_;
-    const uint64_t* trust_ = nullptr;  // the file's sync token, and its value when this tag was checked
+    std::shared_ptr<CdxShared> shared_;
+    bool trusted_ = false;  // checked by the file's sync() numbered trustedAt_
     uint64_t trustedAt_ = 0;
     std::chrono::steady_clock::time_point trustTime_;
 };
@@ -412,7 +453,7 @@ public:
             info.keyType = shape.type;
             info.keyLength = shape.length;
             Plan p{s, options, nullptr, findTag(s.name)};
-            p.tag = std::make_shared<CdxTag>(table_, info, std::make_shared<Tree>(file_, 0), "");
+            p.tag = std::make_shared<CdxTag>(table_, info, std::make_shared<Tree>(file_, 0), "", shared_);
             if (!p.tag->maintainable()) throw Error(err::KeyNotComputable, p.tag->reason());
             plans.push_back(std::move(p));
         }
@@ -443,7 +484,7 @@ public:
             tree->init(p.tag->info().keyLength, p.options, p.spec.descending, p.spec.expr, p.spec.forExpr, version);
             // Rebind the tag to its tree (same definition, built below).
             TagInfo info = p.tag->info();
-            p.tag = std::make_shared<CdxTag>(table_, info, tree, "");
+            p.tag = std::make_shared<CdxTag>(table_, info, tree, "", shared_);
             tree->build(entries[i]);
             if (p.replaces) {
                 p.replaces->kill("it was replaced; use the new tag");
@@ -466,7 +507,8 @@ public:
 
     void rebuild() override {
         file_->requireWritable();
-        sync();
+        refreshAll();
+        file_->beginWrites();
         for (auto& t : tags_)
             if (!t->maintainable())
                 throw Error(err::KeyNotComputable, "Cannot rebuild the index: " + t->reason());
@@ -498,13 +540,14 @@ public:
                   [](const Entry& a, const Entry& x) { return a.key != x.key ? a.key < x.key : a.rec < x.rec; });
         dir_->build(dirEntries);
         for (size_t i = 0; i < tags_.size(); ++i) tags_[i]->tree().build(entries[i]);
+        shared_->damage.clear();
     }
 
     std::vector<std::string> check() override {
         std::vector<std::string> problems;
         const std::string file = file_->name();
         try {
-            sync();
+            refreshAll();
         } catch (const Error& e) {
             problems.push_back(e.what());
             return problems;
@@ -534,6 +577,8 @@ public:
             std::vector<uint32_t> pages;
             t->tree().verify(p, pages);
             for (auto& s : p) problems.push_back("Tag " + t->name() + ": " + s);
+            if (!p.empty() && shared_->damage.empty())
+                shared_->damage = "Index file " + file_->name() + " is damaged: tag " + t->name() + ": " + p.front();
             claim(pages, "tag " + t->name());
             if (!t->reason().empty()) problems.push_back(t->reason() + " (the tag cannot be kept exact)");
             if (p.empty() && t->hasExpr()) comparable.push_back(t.get());
@@ -561,7 +606,20 @@ public:
         return problems;
     }
 
+    // Before a write of the table, under its lock: every tag current, and none damaged.
     void sync() override {
+        try {
+            refreshAll();
+        } catch (const Error& e) {
+            if (e.number() == err::TableCorrupt && shared_->damage.empty()) shared_->damage = e.what();
+            throw;
+        }
+        if (!shared_->damage.empty())
+            throw Error(err::TableCorrupt, shared_->damage + "; writes are refused until the index is rebuilt");
+    }
+
+    // Drops what another process changed.
+    void refreshAll() {
         // The headers usually lie together at the start of the file: one read for all of them.
         uint32_t end = 12;
         for (auto& t : tags_) end = std::max(end, t->tree().header() + 12);
@@ -587,11 +645,11 @@ public:
                                                     " were changed by another program; reopen the table");
             }
         }
-        ++syncToken_;
+        ++shared_->syncToken;
         if (!file_->readOnly()) file_->beginWrites();
         for (auto& t : tags_) {
             t->validate(head.empty() ? nullptr : head.data() + t->tree().header());
-            t->trust(&syncToken_);
+            t->trust();
         }
     }
 
@@ -646,7 +704,7 @@ private:
         std::string reason;
         if ((tree->options() & cdx::OptFor) && tree->forExpr().empty())
             reason = "Index tag " + name + ": its FOR clause is missing";
-        return std::make_shared<CdxTag>(table_, info, tree, reason);
+        return std::make_shared<CdxTag>(table_, info, tree, reason, shared_);
     }
 
     // The keys of every record for each tag, sorted; duplicates of a unique tag keep the lowest
@@ -747,7 +805,7 @@ private:
     Table& table_;
     std::unique_ptr<Tree> dir_;
     std::vector<std::shared_ptr<CdxTag>> tags_;
-    uint64_t syncToken_ = 0;  // bumped by every sync(): the tags checked by it
+    std::shared_ptr<CdxShared> shared_ = std::make_shared<CdxShared>();
     std::vector<uint8_t> headBuf_;
 };
 

@@ -196,6 +196,7 @@ void PageFile::beginWrites() {
 uint64_t PageFile::size() const {
     struct stat st{};
     if (fstat(fd_, &st) != 0) throw Error(err::ReadFailure, "Error reading file " + name_);
+    known_ = std::max(known_, static_cast<uint64_t>(st.st_size));
     return static_cast<uint64_t>(st.st_size);
 }
 
@@ -242,6 +243,7 @@ void PageFile::write(uint64_t off, const void* buf, size_t n) {
 void PageFile::truncate(uint64_t sz) {
     requireWritable();
     if (map_ && sz < mapLen_) unmap();  // never keep pages mapped past the end
+    known_ = std::max(known_, sz);
     if (::ftruncate(fd_, static_cast<off_t>(sz)) != 0)
         throw Error(err::WriteFailure, "Error writing file " + name_ + ": " + strerror(errno));
     if (map_ && sz > mapLen_ && std::chrono::steady_clock::now() - writesFrom_ < kWriteWindow) {
@@ -926,7 +928,7 @@ Tree::Pos Tree::find(Pred ge, std::vector<Step>* path) {
 }
 
 std::optional<Entry> Tree::at(Pos p) {
-    uint64_t limit = file_->size() / kPage + 2;
+    uint64_t limit = file_->knownSize() / kPage + 2;
     for (uint64_t steps = 0; steps < limit; ++steps) {
         NodeP n = get(p.leaf);
         if (!n->leaf()) file_->damaged("a sibling link leads from a leaf to an interior node");
@@ -941,7 +943,7 @@ std::optional<Entry> Tree::at(Pos p) {
 }
 
 std::optional<Entry> Tree::stepBack(Pos p) {
-    uint64_t limit = file_->size() / kPage + 2;
+    uint64_t limit = file_->knownSize() / kPage + 2;
     for (uint64_t steps = 0; steps < limit; ++steps) {
         NodeP n = get(p.leaf);
         if (!n->leaf()) file_->damaged("a sibling link leads from a leaf to an interior node");
@@ -1042,7 +1044,7 @@ void Tree::forEach(const std::function<bool(std::string_view, uint32_t)>& fn) {
         if (n->size() == 0) file_->damaged("interior node " + hex(off) + " is empty");
         off = n->kids[0];
     }
-    uint64_t limit = file_->size() / kPage + 2;
+    uint64_t limit = file_->knownSize() / kPage + 2;
     for (uint64_t steps = 0; off != kNone; ++steps) {
         if (steps > limit) file_->damaged("the sibling links run in a circle");
         NodeP n = get(off);
@@ -1213,13 +1215,14 @@ void Tree::split(std::vector<Step>& path, int lvl, Node& n, bool appending) {
         put(r);
         return;
     }
+    // The new node first (nothing points to it yet), then the links to it.
+    put(b);
+    put(a);
     if (oldRight != kNone) {
         Node rn = take(oldRight);
         rn.left = b.off;
         put(rn);
     }
-    put(b);
-    put(a);
     const Step& ps = path[size_t(lvl) - 1];
     Node parent = take(ps.off);
     if (ps.idx >= parent.size() || parent.kids[ps.idx] != n.off)

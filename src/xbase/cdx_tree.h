@@ -22,6 +22,7 @@
 // Keys are ordered by memcmp of the full key, then by record number. Trailing pad bytes (blanks
 // for character keys, 0x00 for binary keys) are not stored.
 #pragma once
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -69,6 +70,8 @@ public:
     const std::string& name() const { return name_; }
     bool readOnly() const { return readOnly_; }
     uint64_t size() const;
+    // The largest size seen: a bound for walks along links (pages lie inside the file).
+    uint64_t knownSize() const { return known_; }
     // Starts a series of writes made under the table lock (no other process changes the file
     // meanwhile): for a short while, writes go to a shared mapping of the file instead of one
     // system call each. Reads always use pread, so a file cut short by another process never
@@ -96,6 +99,7 @@ private:
     bool validPage(uint32_t off, uint64_t size) const;
     void unmap();
     int fd_ = -1;
+    mutable uint64_t known_ = 0;
     uint8_t* map_ = nullptr;
     size_t mapLen_ = 0;
     std::chrono::steady_clock::time_point writesFrom_;

@@ -1,0 +1,188 @@
+// Shared use of an indexed table: two processes writing at once, a reader process seeing another's
+// changes, and a writer killed in the middle of its appends.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "cdx_fixture.h"
+
+using namespace xb;
+using namespace cdxtest;
+
+namespace {
+
+const std::vector<FieldSpec> kFields{{"WHO", 'C', 12, 0}, {"N", 'N', 10, 0}, {"DAY", 'D', 8, 0}};
+
+std::vector<TagSpec> tagsOf() {
+    return {{"WHO", "UPPER(WHO)", "", false, false, false},
+            {"N", "N", "", false, false, false},
+            {"RECENT", "DTOS(DAY)+WHO", "", true, false, false},
+            {"LIVING", "WHO", ".NOT.DELETED()", false, false, false}};
+}
+
+void createTable(const fs::path& file) {
+    std::vector<TagSpec> tags = tagsOf();
+    CreateOptions opt;
+    opt.tags = &tags;
+    DbfTable::create(file, kFields, opt);  // closed again at once
+}
+
+// Runs FN in a child process; its exit status is 0 when FN returned normally.
+pid_t spawn(const std::function<void()>& fn) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int status = 0;
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "child failed: %s\n", e.what());
+            status = 3;
+        }
+        ::_exit(status);
+    }
+    return pid;
+}
+
+int waitFor(pid_t pid) {
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+std::vector<std::pair<int, Value>> row(const Table& t, const std::string& who, int n) {
+    return {{t.fieldIndex("WHO"), Value::str(who)},
+            {t.fieldIndex("N"), Value::number(n)},
+            {t.fieldIndex("DAY"), Value::ymd(2000 + n % 20, 1 + n % 12, 1 + n % 28)}};
+}
+
+}  // namespace
+
+TEST(CdxShared, TwoProcessesWritingAtOnceKeepEveryTagExact) {
+    TempDir dir;
+    fs::path file = dir / "shared.dbf";
+    createTable(file);
+    const int perChild = 3000;
+    pid_t a = spawn([&] {
+        auto t = DbfTable::openFile(file);
+        for (int i = 0; i < perChild; ++i) t->append(row(*t, "a" + std::to_string(i), i));
+    });
+    pid_t b = spawn([&] {
+        auto t = DbfTable::openFile(file);
+        std::vector<uint32_t> mine;
+        for (int i = 0; i < perChild; ++i) {
+            mine.push_back(t->append(row(*t, "b" + std::to_string(i), 100000 + i)));
+            if (i % 3 == 2) {
+                // Replaces that move keys in every tag, of records this process wrote.
+                uint32_t r = mine[static_cast<size_t>(i) / 2];
+                t->put(r, row(*t, "B" + std::to_string(r), 200000 + static_cast<int>(r)));
+            }
+            if (i % 50 == 49) t->setDeleted(mine[static_cast<size_t>(i) - 10], true);
+        }
+    });
+    EXPECT_EQ(waitFor(a), 0);
+    EXPECT_EQ(waitFor(b), 0);
+
+    auto t = DbfTable::openFile(file);
+    ASSERT_EQ(t->recordCount(), static_cast<uint32_t>(2 * perChild));
+    std::set<std::string> names;
+    for (uint32_t r = 1; r <= t->recordCount(); ++r) {
+        std::string who = t->get(r, t->fieldIndex("WHO")).text;
+        names.insert(who.substr(0, who.find_last_not_of(' ') + 1));
+    }
+    for (int i = 0; i < perChild; ++i) EXPECT_TRUE(names.count("a" + std::to_string(i))) << i;
+    // The two really wrote at once: their records alternate in the file.
+    int switches = 0;
+    for (uint32_t r = 2; r <= t->recordCount(); ++r)
+        switches += std::toupper(static_cast<unsigned char>(t->get(r, 0).text[0])) !=
+                    std::toupper(static_cast<unsigned char>(t->get(r - 1, 0).text[0]));
+    EXPECT_GT(switches, 10);
+    std::vector<std::string> problems = t->check();
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+    for (const auto& tag : t->tags()) EXPECT_EQ(pr(walk(*tag)), pr(expectedOrder(*t, *tag))) << tag->name();
+}
+
+TEST(CdxShared, AReaderProcessSeesAnotherProcesssChanges) {
+    TempDir dir;
+    fs::path file = dir / "seen.dbf";
+    createTable(file);
+    auto t = DbfTable::openFile(file);  // this process reads; children write
+    for (int i = 0; i < 200; ++i) t->append(row(*t, "x" + std::to_string(i), i));
+    auto tag = t->tag("N");
+    ASSERT_EQ(tag->keyCount(), 200u);
+    ASSERT_TRUE(tag->seek(keys::number(150)));
+
+    // Another process changes keys (splits included) and appends; this one must not keep any node.
+    // The child opens its own descriptors (the parent's open file is shared across fork).
+    pid_t w = ::fork();
+    if (w == 0) {
+        ::execl(XBTOOL, XBTOOL, "replace", file.c_str(), "150", "N=-5", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_EQ(waitFor(w), 0);
+    tag->refresh();
+    auto e = tag->seek(keys::number(-5));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->recno, 150u);
+    EXPECT_EQ(pr(tag->first()), pr(e));
+    for (int round = 0; round < 3; ++round) {
+        pid_t c = ::fork();
+        if (c == 0) {
+            std::string n = std::to_string(1000 + round);
+            ::execl(XBTOOL, XBTOOL, "append", file.c_str(), ("WHO=y" + n).c_str(), ("N=" + n).c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_EQ(waitFor(c), 0);
+    }
+    t->refreshRecordCount();
+    EXPECT_EQ(tag->keyCount(), 203u);
+    EXPECT_EQ(pr(walk(*tag)), pr(expectedOrder(*t, *tag)));
+    auto who = t->tag("WHO");
+    auto y = who->seek("Y1002");
+    ASSERT_TRUE(y);
+    EXPECT_EQ(y->recno, 203u);
+    EXPECT_TRUE(t->check().empty()) << joined(t->check());
+}
+
+TEST(CdxShared, AWriterKilledInTheMiddleLeavesATableThatOpensAndReindexRepairs) {
+    TempDir dir;
+    fs::path file = dir / "killed.dbf";
+    createTable(file);
+    uint64_t headerAndSome = 0;
+    {
+        auto t = DbfTable::openFile(file);
+        headerAndSome = fs::file_size(file) + 2000ull * t->recordLength();
+    }
+    pid_t w = spawn([&] {
+        auto t = DbfTable::openFile(file);
+        for (int i = 0; i < 10000; ++i) t->append(row(*t, "k" + std::to_string(i), i * 7 % 10000));
+    });
+    // Killed once it has written a good part of its records.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (fs::file_size(file) < headerAndSome && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ::kill(w, SIGKILL);
+    EXPECT_EQ(waitFor(w), -1);
+
+    auto t = DbfTable::openFile(file);
+    uint32_t kept = t->recordCount();
+    EXPECT_GE(kept, 1000u);
+    EXPECT_LT(kept, 10000u);
+    std::vector<std::string> problems = t->check();
+    if (getenv("CDX_SHOW_KILL")) std::fprintf(stderr, "killed at %u records: %s\n", kept, joined(problems).c_str());
+    for (const auto& p : problems)  // the damage, if any, is named: a tag or the record count
+        EXPECT_TRUE(p.find("Tag ") == 0 || p.find("record") != std::string::npos || p.find("Index") == 0) << p;
+    t->reindex();
+    // What is left is the table's own: a record written but not yet counted when it was killed.
+    for (const auto& p : t->check()) EXPECT_NE(p.find("past its"), std::string::npos) << p;
+    for (const auto& tag : t->tags()) {
+        std::vector<KeyEntry> order = walk(*tag);
+        EXPECT_EQ(pr(order), pr(expectedOrder(*t, *tag))) << tag->name();
+        if (tag->info().spec.forExpr.empty()) EXPECT_EQ(order.size(), t->recordCount()) << tag->name();
+    }
+}
