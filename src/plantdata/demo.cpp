@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <stdexcept>
 
 #include "plantdata/catalog.h"
@@ -93,11 +94,11 @@ std::string capitalised(std::string s) {
 
 // The colour a cultivar's name suggests; empty when it suggests none.
 std::string colourOf(const std::string& name) {
-    static const std::pair<std::initializer_list<const char*>, const char*> kColours[] = {
+    static const std::pair<std::vector<const char*>, const char*> kColours[] = {
         {{"atropurpure", "purpurea", "purple", "plum", "violet", "diabolo", "royalty"}, "purple"},
         {{"nigra", "black", "chocolate", "ebony"}, "dark purple"},
         {{"alba", "album", "white", "snow", "nivea", "nivalis", "ghost", "iceberg", "bride", "shirotae",
-          "blanc", "ivory", "pearl", "silver"}, "white"},
+          "blanc", "ivory"}, "white"},
         {{"rubra", "rubrum", "red", "scarlet", "crimson", "fire", "flame", "coccine", "sanguine", "ruby",
           "cardinal", "lucifer"}, "red"},
         {{"rosea", "pink", "rose", "blush", "salmon"}, "pink"},
@@ -110,33 +111,34 @@ std::string colourOf(const std::string& name) {
     };
     std::string l = lower(name);
     for (const auto& [words, colour] : kColours)
-        if (containsAny(l, words)) return colour;
+        for (const char* w : words)
+            if (l.find(w) != std::string::npos) return colour;
     return {};
-}
-
-const flora::Family* findFamily(std::string_view name) {
-    for (const auto& f : flora::families())
-        if (name == f.name) return &f;
-    return nullptr;
 }
 
 // One plant token of a species entry (see demo_flora.h).
 PlantRec parseToken(const GenusRec& g, std::string_view token) {
     PlantRec p;
     std::string t = trim(token);
-    if (!t.empty() && t.back() == '>') {
-        size_t lt = t.rfind('<');
-        if (lt == std::string::npos) throw std::logic_error("demo flora: bad division in '" + t + "'");
-        std::string abr = t.substr(lt + 1, t.size() - lt - 2);
-        t = trim(t.substr(0, lt));
-        for (size_t i = 0; i < g.divisions.size(); ++i)
-            if (g.divisions[i].first == abr) p.divcd = static_cast<int>(i) + 1;
-        if (p.divcd == 0) throw std::logic_error("demo flora: " + g.name + " has no division " + abr);
+    // The markers at the end, in either order: "<ABR>" (division) and "*" (award).
+    for (bool more = true; more && !t.empty();) {
+        more = false;
+        if (t.back() == '>') {
+            size_t lt = t.rfind('<');
+            if (lt == std::string::npos) throw std::logic_error("demo flora: bad division in '" + t + "'");
+            std::string abr = t.substr(lt + 1, t.size() - lt - 2);
+            t = trim(t.substr(0, lt));
+            for (size_t i = 0; i < g.divisions.size(); ++i)
+                if (g.divisions[i].first == abr) p.divcd = static_cast<int>(i) + 1;
+            if (p.divcd == 0) throw std::logic_error("demo flora: " + g.name + " has no division " + abr);
+            more = true;
+        } else if (t.back() == '*') {
+            p.agm = true;
+            t = trim(t.substr(0, t.size() - 1));
+            more = true;
+        }
     }
-    if (!t.empty() && t.back() == '*') {
-        p.agm = true;
-        t = trim(t.substr(0, t.size() - 1));
-    }
+    if (t.empty()) throw std::logic_error("demo flora: " + g.name + ": a plant without a name");
     std::string sub;
     if (size_t eq = t.find('='); eq != std::string::npos) {
         p.subspecies = trim(t.substr(0, eq));
@@ -199,7 +201,7 @@ Flora buildFlora(Rng& rng, size_t want) {
     const std::span<const flora::Genus> parts[] = {flora::generaA(), flora::generaB(), flora::generaC(),
                                                    flora::generaD(), flora::generaE(), flora::generaF(),
                                                    flora::generaG(), flora::generaH(), flora::generaI(),
-                                                   flora::generaJ()};
+                                                   flora::generaJ(), flora::generaK()};
     for (const auto& part : parts) {
         for (const auto& src : part) {
             GenusRec g;
@@ -268,6 +270,33 @@ Flora buildFlora(Rng& rng, size_t want) {
                 }
             }
         }
+    }
+    // The flora's own checks: every name fits its field and no plant is there twice.
+    {
+        std::string problems;
+        auto fits = [&](const std::string& what, const std::string& text) {
+            if (text.size() > 30) problems += "\n  longer than 30: " + what + " '" + text + "'";
+            if (text.find_first_of("<>*=|@;/") != std::string::npos)
+                problems += "\n  markup left in the " + what + " '" + text + "'";
+        };
+        std::set<std::string> seen;
+        for (const auto& g : f.genera) {
+            fits("genus", g.name);
+            fits("common name", g.common);
+            for (const auto& sp : g.species) {
+                fits("species", sp.epithet);
+                fits("common name", sp.common);
+            }
+        }
+        for (const auto& p : f.plants) {
+            const GenusRec& g = f.genera[static_cast<size_t>(p.genus)];
+            fits("subspecies", p.subspecies);
+            fits("cultivar", p.cultivar);
+            std::string key = g.name + "|" + g.species[static_cast<size_t>(p.species)].epithet + "|" +
+                              p.subspecies + "|" + p.cultivar;
+            if (!seen.insert(key).second) problems += "\n  plant twice: " + key;
+        }
+        if (!problems.empty()) throw std::logic_error("demo flora:" + problems);
     }
     f.floraPlants = f.plants.size();
     // Collected forms: a species raised from wild-collected seed under a collector's number.

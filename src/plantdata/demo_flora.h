@@ -55,5 +55,6 @@ std::span<const Genus> generaG();
 std::span<const Genus> generaH();
 std::span<const Genus> generaI();
 std::span<const Genus> generaJ();
+std::span<const Genus> generaK();
 
 }  // namespace plantdata::flora

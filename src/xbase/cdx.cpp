@@ -219,70 +219,56 @@ public:
     }
 
     size_t keyCount() override {
-        return guarded([&] {
-            validate();
-            return tree_->count();
-        });
+        validate();
+        return tree_->count();
     }
     // A descending tag walks its groups of equal keys from the highest key down, each group in
     // record order (as the in-memory order does).
     std::optional<KeyEntry> first() override {
-        return guarded([&] {
-            validate();
-            if (!desc()) return conv(tree_->first());
-            auto e = tree_->last();
-            return conv(e ? groupFirst(e->key) : e);
-        });
+        validate();
+        if (!desc()) return conv(tree_->first());
+        auto e = tree_->last();
+        return conv(e ? groupFirst(e->key) : e);
     }
     std::optional<KeyEntry> last() override {
-        return guarded([&] {
-            validate();
-            if (!desc()) return conv(tree_->last());
-            auto e = tree_->first();
-            return conv(e ? groupLast(e->key) : e);
-        });
+        validate();
+        if (!desc()) return conv(tree_->last());
+        auto e = tree_->first();
+        return conv(e ? groupLast(e->key) : e);
     }
     std::optional<KeyEntry> next(const KeyEntry& at) override {
-        return guarded([&] {
-            validate();
-            Entry e{fit(at.key), at.recno};
-            if (!desc()) return conv(tree_->next(e));
-            auto n = tree_->next(e);
-            if (n && n->key == e.key) return conv(std::move(n));
-            auto g = tree_->lowerBound(e.key, 0);  // the group of AT's key starts here
-            auto p = g ? tree_->prev(*g) : tree_->last();
-            return conv(p ? groupFirst(p->key) : p);
-        });
+        validate();
+        Entry e{fit(at.key), at.recno};
+        if (!desc()) return conv(tree_->next(e));
+        auto n = tree_->next(e);
+        if (n && n->key == e.key) return conv(std::move(n));
+        auto g = tree_->lowerBound(e.key, 0);  // the group of AT's key starts here
+        auto p = g ? tree_->prev(*g) : tree_->last();
+        return conv(p ? groupFirst(p->key) : p);
     }
     std::optional<KeyEntry> prev(const KeyEntry& at) override {
-        return guarded([&] {
-            validate();
-            Entry e{fit(at.key), at.recno};
-            if (!desc()) return conv(tree_->prev(e));
-            auto p = tree_->prev(e);
-            if (p && p->key == e.key) return conv(std::move(p));
-            auto u = tree_->upperBound(e.key);  // the group of the next higher key
-            return conv(u ? groupLast(u->key) : u);
-        });
+        validate();
+        Entry e{fit(at.key), at.recno};
+        if (!desc()) return conv(tree_->prev(e));
+        auto p = tree_->prev(e);
+        if (p && p->key == e.key) return conv(std::move(p));
+        auto u = tree_->upperBound(e.key);  // the group of the next higher key
+        return conv(u ? groupLast(u->key) : u);
     }
     std::optional<KeyEntry> seek(std::string_view key) override {
-        return guarded([&] {
-            validate();
-            if (key.size() > size_t(tree_->keyLength())) key = key.substr(0, size_t(tree_->keyLength()));
-            if (!desc()) return conv(tree_->lowerBound(key, 0));
-            auto after = tree_->upperBound(key);
-            auto q = after ? tree_->prev(*after) : tree_->last();
-            return conv(q ? groupFirst(q->key) : q);
-        });
+        validate();
+        if (key.size() > size_t(tree_->keyLength())) key = key.substr(0, size_t(tree_->keyLength()));
+        if (!desc()) return conv(tree_->lowerBound(key, 0));
+        auto after = tree_->upperBound(key);
+        auto q = after ? tree_->prev(*after) : tree_->last();
+        return conv(q ? groupFirst(q->key) : q);
     }
     std::optional<KeyEntry> find(std::string_view key, uint32_t recno) override {
-        return guarded([&] {
-            validate();
-            std::string k = fit(key);
-            auto e = tree_->lowerBound(k, recno);
-            if (e && e->rec == recno && e->key == k) return conv(std::move(e));
-            return std::optional<KeyEntry>{};
-        });
+        validate();
+        std::string k = fit(key);
+        auto e = tree_->lowerBound(k, recno);
+        if (e && e->rec == recno && e->key == k) return conv(std::move(e));
+        return std::optional<KeyEntry>{};
     }
 
     void insert(std::string_view key, uint32_t recno) override {
@@ -324,12 +310,11 @@ public:
         });
     }
 
-    void refresh() override {
-        guarded([&] { validate(); });
-    }
+    void refresh() override { validate(); }
 
 private:
-    // Damage found by an operation is kept: later writes are refused until a rebuild.
+    // Damage found while writing (under the table lock: no other writer's half-done change can be
+    // mistaken for it) is kept: later writes are refused until a rebuild.
     template <class F>
     auto guarded(F f) -> decltype(f()) {
         try {

@@ -927,33 +927,51 @@ Tree::Pos Tree::find(Pred ge, std::vector<Step>* path) {
     }
 }
 
+// Moving along the leaf level: the sibling must link back and continue the order.
+void Tree::checkStep(const Node& from, const Node& to, bool right) const {
+    if (!to.leaf()) file_->damaged("a sibling link leads from a leaf to an interior node");
+    if ((right ? to.left : to.right) != from.off)
+        file_->damaged("the sibling links of nodes " + hex(from.off) + " and " + hex(to.off) + " do not match");
+    const Node& lo = right ? from : to;
+    const Node& hi = right ? to : from;
+    if (lo.size() > 0 && hi.size() > 0 &&
+        cmpEntry(lo.key(lo.size() - 1), lo.recs.back(), hi.key(0), hi.recs.front()) >= 0)
+        file_->damaged("keys out of order between nodes " + hex(lo.off) + " and " + hex(hi.off));
+}
+
 std::optional<Entry> Tree::at(Pos p) {
     uint64_t limit = file_->knownSize() / kPage + 2;
+    NodeP n = get(p.leaf);
+    if (!n->leaf()) file_->damaged("a sibling link leads from a leaf to an interior node");
     for (uint64_t steps = 0; steps < limit; ++steps) {
-        NodeP n = get(p.leaf);
-        if (!n->leaf()) file_->damaged("a sibling link leads from a leaf to an interior node");
         if (p.idx < n->size()) {
             hint_ = p;
             return Entry{std::string(n->key(p.idx)), n->recs[p.idx]};
         }
         if (n->right == kNone) return std::nullopt;
+        NodeP r = get(n->right);
+        checkStep(*n, *r, true);
         p = {n->right, 0};
+        n = std::move(r);
     }
     file_->damaged("the sibling links run in a circle");
 }
 
 std::optional<Entry> Tree::stepBack(Pos p) {
     uint64_t limit = file_->knownSize() / kPage + 2;
+    NodeP n = get(p.leaf);
+    if (!n->leaf()) file_->damaged("a sibling link leads from a leaf to an interior node");
     for (uint64_t steps = 0; steps < limit; ++steps) {
-        NodeP n = get(p.leaf);
-        if (!n->leaf()) file_->damaged("a sibling link leads from a leaf to an interior node");
         int i = std::min(p.idx, n->size()) - 1;
         if (i >= 0) {
             hint_ = {p.leaf, i};
             return Entry{std::string(n->key(i)), n->recs[i]};
         }
         if (n->left == kNone) return std::nullopt;
+        NodeP l = get(n->left);
+        checkStep(*n, *l, false);
         p = {n->left, 1 << 30};
+        n = std::move(l);
     }
     file_->damaged("the sibling links run in a circle");
 }
@@ -1045,13 +1063,15 @@ void Tree::forEach(const std::function<bool(std::string_view, uint32_t)>& fn) {
         off = n->kids[0];
     }
     uint64_t limit = file_->knownSize() / kPage + 2;
-    for (uint64_t steps = 0; off != kNone; ++steps) {
+    NodeP n = get(off);
+    for (uint64_t steps = 0;; ++steps) {
         if (steps > limit) file_->damaged("the sibling links run in a circle");
-        NodeP n = get(off);
-        if (!n->leaf()) file_->damaged("a sibling link leads from a leaf to an interior node");
         for (int i = 0; i < n->size(); ++i)
             if (!fn(n->key(i), n->recs[i])) return;
-        off = n->right;
+        if (n->right == kNone) return;
+        NodeP r = get(n->right);
+        checkStep(*n, *r, true);
+        n = std::move(r);
     }
 }
 

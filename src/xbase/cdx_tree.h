@@ -234,6 +234,7 @@ private:
     template <class Pred>
     Pos find(Pred ge, std::vector<Step>* path);
     std::optional<Entry> at(Pos p);
+    void checkStep(const Node& from, const Node& to, bool right) const;
     std::optional<Entry> stepBack(Pos p);
     Pos locate(const Entry& e, bool& exact);
     void commit(std::vector<Step>& path, int lvl, Node& n, bool appending);

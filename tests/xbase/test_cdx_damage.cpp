@@ -2,6 +2,7 @@
 // table stays readable, the checker names the damage, and a rebuild repairs what it can.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include "cdx_fixture.h"
@@ -138,6 +139,7 @@ TEST(CdxDamage, EveryKindOfDamageGivesANumberedErrorAndARebuildRepairsTheNodes) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        auto t0 = std::chrono::steady_clock::now();
         TempDir work;
         fs::copy_file(pristine, work / "hurt.dbf");
         std::string bytes = readBytes(pristineCdx);
@@ -163,6 +165,7 @@ TEST(CdxDamage, EveryKindOfDamageGivesANumberedErrorAndARebuildRepairsTheNodes) 
             }
             EXPECT_EQ(t->recordCount(), 3000u);  // the records are untouched
         }
+        if (getenv("CDX_TIME")) fprintf(stderr, "%s %.3f\n", c.name, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
 }
 

@@ -103,8 +103,10 @@ TEST(EndToEnd, MenuStartsHM620OnTheDemoDatabase) {
 
     EXPECT_TRUE(listSeen);
     EXPECT_EQ(generaShown, QStringList{QString::fromStdString(genus)});
-    EXPECT_EQ(dialogs->texts(),
-              std::vector<std::string>{"Changes were saved\n\nFamily changes apply to ALL plants in this Genus"});
+    // The first-use notice of the list screen may come first; then the one confirmation.
+    ASSERT_FALSE(dialogs->texts().empty());
+    EXPECT_EQ(dialogs->texts().back(), "Changes were saved\n\nFamily changes apply to ALL plants in this Genus");
+    EXPECT_LE(dialogs->texts().size(), 2u);
     // The program has ended: its tables closed, its variables released.
     EXPECT_TRUE(s.data.aliases().empty());
     EXPECT_FALSE(s.vars.exists("BM"));
