@@ -82,7 +82,7 @@ std::vector<TableDef> build() {
     v.push_back(tbl("specdata", "species of a genus; species code 1 is the genus-level row",
                     join({N("genuscd", 6), N("speciescd", 6), C("species", 30), M("spknowledg"),
                           C("group", 5)},
-                         sizeFields(), {C("hybridsp", 2, Newer::HybridSpecies)}),
+                         sizeFields(), {C("hybridsp", 1, Newer::HybridSpecies)}),
                     {G("gcxsc", "STR(genuscd,10)+STR(speciescd,10)")}));
     v.push_back(tbl("genstru", "divisions of a genus",
                     {N("genuscd", 6), N("soncd", 4), N("dadcd", 4), C("abrdesc", 10), C("divdesc", 40),

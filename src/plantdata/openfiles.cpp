@@ -37,7 +37,7 @@ void declareOpeningResults(rt::Session& s) {
         s.vars.declare(n, xb::Value::number(0));
 }
 
-void openPlantDatabase(rt::Session& s, const fs::path& folder) {
+void openPlantDatabase(rt::Session& s, const fs::path& folder, K6COMMON::Build build) {
     s.data.closeAll();
     std::string p = folder.string();
     if (p.empty() || (p.back() != '/' && p.back() != '\\')) p += '/';
@@ -49,7 +49,7 @@ void openPlantDatabase(rt::Session& s, const fs::path& folder) {
     }
     s.data.closeAll();
     declareOpeningResults(s);
-    K6COMMON::K6openfiles(s);
+    K6COMMON::K6openfiles(s, build);
 }
 
 }  // namespace plantdata

@@ -47,7 +47,9 @@ std::vector<std::filesystem::path> searchPath(const rt::Session& s);
 // usrsindx, itmsindx.
 void declareOpeningResults(rt::Session& s);
 // The host's way of opening a plant database: close all tables, set fipath to FOLDER, open plants and
-// grconfig for setpubvars, close all tables, then K6openfiles.
-void openPlantDatabase(rt::Session& s, const std::filesystem::path& folder);
+// grconfig for setpubvars, close all tables, declare the opening results, then K6openfiles (of the
+// given build).
+void openPlantDatabase(rt::Session& s, const std::filesystem::path& folder,
+                       K6COMMON::Build build = K6COMMON::Build::Current);
 
 }  // namespace plantdata

@@ -422,7 +422,7 @@ public:
                     throw Error(err::TypeMismatch, "The FOR clause of index tag " + s.name + " is not logical");
             }
             Shape shape = shapeOf(*x);
-            if (shape.type == 'C' && shape.length == 0)
+            if (shape.type == 'C' && shape.length <= 0)
                 throw Error(err::InvalidArgument, "The key expression of index tag " + s.name + " has no fixed width");
             if (shape.length > cdx::kMaxKeyLength)
                 throw Error(err::InvalidArgument, "The key of index tag " + s.name + " is longer than " +

@@ -167,7 +167,7 @@ TEST_F(PlnameTest, NameTable) {
          "Genus AGM AAS"},
         {"hybrid marks",
          {{"GENUSCD", N(2)}, {"SPECIESCD", N(5)}, {"GENUS", T("Mix")}, {"SPECIES", T("hybrida")}}, false, "",
-         "", pick, "x Mix x  hybrida"},
+         "", pick, "x Mix x hybrida"},
         {"collector", {{"GENUS", T("Genus")}, {"SPECIES", T("sp.")}, {"COLLECTOR", T("  BSWJ 123 ")}}, false,
          "", "", pick, "Genus sp. BSWJ 123"},
         {"unknown type code", {{"GENUS", T("Genus")}, {"SSPCODE", T("Q")}, {"SUBSPECIES", T("alba")}}, false,

@@ -1,0 +1,198 @@
+// Tag definitions: creating and adding tags, UNIQUE and CANDIDATE tags, FOR clauses, tags this
+// engine cannot keep exact (another collation), and xbtool's index commands.
+#include <gtest/gtest.h>
+
+#include "cdx_fixture.h"
+#include "xbase/cdx.h"
+#include "xbase/cdx_tree.h"
+
+using namespace xb;
+using namespace cdxtest;
+
+namespace {
+
+const std::vector<FieldSpec> kFields{{"NAME", 'C', 10, 0}, {"N", 'N', 6, 0}};
+
+std::shared_ptr<DbfTable> filled(const fs::path& file, std::vector<TagSpec>* tags) {
+    CreateOptions opt;
+    opt.tags = tags;
+    auto t = DbfTable::create(file, kFields, opt);
+    const char* names[] = {"pear", "apple", "fig", "apple", "kiwi", "fig", "apple"};
+    for (int i = 0; i < 7; ++i) t->append({{0, Value::str(names[i])}, {1, Value::number(10 * i)}});
+    return t;
+}
+
+std::vector<uint32_t> recnos(IndexTag& tag) {
+    std::vector<uint32_t> out;
+    for (const auto& e : walk(tag)) out.push_back(e.recno);
+    return out;
+}
+
+}  // namespace
+
+TEST(CdxTags, AddingTagsToATableWritesAStructuralIndexAndMarksTheHeader) {
+    TempDir dir;
+    fs::path file = dir / "fruit.dbf";
+    auto t = filled(file, nullptr);
+    ASSERT_FALSE(t->hasStructuralIndex());
+    t->addTag({"NAME", "UPPER(NAME)", "", false, false, false});
+    EXPECT_TRUE(t->hasStructuralIndex());
+    t->addTag({"BIG", "N", "N >= 30", true, false, false});
+    EXPECT_EQ(recnos(*t->tag("NAME")), (std::vector<uint32_t>{2, 4, 7, 3, 6, 5, 1}));
+    EXPECT_EQ(recnos(*t->tag("BIG")), (std::vector<uint32_t>{7, 6, 5, 4}));
+    // Replacing a tag of the same name rebuilds it from the new expression.
+    t->addTag({"NAME", "NAME", ".NOT.DELETED()", true, false, false});
+    t->setDeleted(5, true);
+    EXPECT_EQ(recnos(*t->tag("NAME")), (std::vector<uint32_t>{1, 3, 6, 2, 4, 7}));
+    EXPECT_TRUE(t->check().empty()) << joined(t->check());
+    t.reset();
+
+    // What reached the disk: the header flag (read by dbfread) and the tags (reference reader).
+    RunResult flag = run({PYTHON3, "-c",
+                          "import dbfread,sys; t=dbfread.DBF(sys.argv[1]); print(t.header.mdx_flag)", file.string()});
+    EXPECT_EQ(flag.out, "1\n") << flag.err;
+    RefResult ref = readReference(dir / "fruit.cdx", {"BIG"});
+    EXPECT_EQ(ref.status, 0) << ref.raw;
+    ASSERT_EQ(ref.tags.size(), 2u);
+    EXPECT_EQ(ref.tags["NAME"].options, 0x60 | 0x08);
+    EXPECT_TRUE(ref.tags["NAME"].descending);
+    EXPECT_EQ(ref.tags["NAME"].entries.size(), 6u);
+    auto again = DbfTable::openFile(file);
+    EXPECT_EQ(again->tags().size(), 2u);
+    EXPECT_EQ(again->tag("NAME")->info().spec.forExpr, ".NOT.DELETED()");
+}
+
+TEST(CdxTags, UniqueTagsHoldTheLowestRecordOfEachKeyAndCandidatesRefuseDuplicates) {
+    TempDir dir;
+    std::vector<TagSpec> tags{{"ONCE", "NAME", "", false, true, false}};
+    auto t = filled(dir / "u.dbf", &tags);
+    auto once = t->tag("ONCE");
+    EXPECT_EQ(recnos(*once), (std::vector<uint32_t>{2, 3, 5, 1}));  // apple fig kiwi pear
+    // The record holding "apple" loses it: the next record with the key takes its place.
+    t->put(2, {{0, Value::str("quince")}});
+    EXPECT_EQ(recnos(*once), (std::vector<uint32_t>{4, 3, 5, 1, 2}));
+    // A lower record gaining the key holds it.
+    t->put(1, {{0, Value::str("apple")}});
+    EXPECT_EQ(recnos(*once), (std::vector<uint32_t>{1, 3, 5, 2}));
+    EXPECT_TRUE(t->check().empty()) << joined(t->check());
+    t->reindex();
+    EXPECT_EQ(recnos(*once), (std::vector<uint32_t>{1, 3, 5, 2}));
+
+    TagSpec candidate{"KEY", "N", "", false, false, true};
+    EXPECT_NO_THROW(t->addTag(candidate));
+    try {
+        t->append({{0, Value::str("dup")}, {1, Value::number(20)}});
+        ADD_FAILURE() << "a second key 20 was accepted";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), err::UniquenessViolated);
+    }
+    TagSpec clash{"NAMES", "NAME", "", false, false, true};
+    try {
+        t->addTag(clash);
+        ADD_FAILURE() << "a candidate tag over duplicate names was built";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), err::UniquenessViolated);
+    }
+}
+
+TEST(CdxTags, BadDefinitionsAreRefusedWithNumberedErrors) {
+    TempDir dir;
+    auto t = filled(dir / "bad.dbf", nullptr);
+    struct Case {
+        TagSpec spec;
+        int error;
+    };
+    const std::vector<Case> cases{
+        {{"1ST", "NAME", "", false, false, false}, err::InvalidArgument},
+        {{"TOOLONGNAME", "NAME", "", false, false, false}, err::InvalidArgument},
+        {{"X", "NOFIELD", "", false, false, false}, err::VariableNotFound},
+        {{"X", "NAME +", "", false, false, false}, err::Syntax},
+        {{"X", "PADR(NAME, N)", "", false, false, false}, err::InvalidArgument},  // no fixed width
+        {{"X", "NAME", "N", false, false, false}, err::TypeMismatch},          // FOR not logical
+    };
+    for (const auto& c : cases) {
+        try {
+            t->addTag(c.spec);
+            ADD_FAILURE() << c.spec.name << " " << c.spec.expr << " accepted";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), c.error) << c.spec.name << " " << c.spec.expr << ": " << e.what();
+        }
+    }
+    EXPECT_FALSE(t->hasStructuralIndex());
+}
+
+TEST(CdxTags, ATagOfAnotherCollationOpensForReadingAndRefusesWrites) {
+    TempDir dir;
+    std::vector<TagSpec> tags{{"NAME", "NAME", "", false, false, false}, {"N", "N", "", false, false, false}};
+    fs::path file = dir / "coll.dbf";
+    filled(file, &tags).reset();
+    // Name a collation in the NAME tag's header, as an engine ordering by it would.
+    auto f = std::make_shared<cdx::PageFile>(dir / "coll.cdx", true, false);
+    uint32_t header = 0;
+    {
+        cdx::Tree d(f, 0);
+        d.load();
+        d.forEach([&](std::string_view k, uint32_t off) {
+            if (k.substr(0, 5) == "NAME ") header = off;
+            return true;
+        });
+    }
+    f.reset();
+    std::string bytes = readBytes(dir / "coll.cdx");
+    std::copy_n("GENERAL", 7, bytes.begin() + header + 0x1E8);
+    writeBytes(dir / "coll.cdx", bytes);
+
+    auto t = DbfTable::openFile(file);
+    auto name = t->tag("NAME");
+    ASSERT_TRUE(name);
+    EXPECT_FALSE(name->maintainable());
+    EXPECT_EQ(name->info().collation, "GENERAL");
+    EXPECT_EQ(recnos(*name), (std::vector<uint32_t>{2, 4, 7, 3, 6, 5, 1}));  // read as stored
+    EXPECT_TRUE(t->tag("N")->maintainable());
+    try {
+        t->append({{0, Value::str("plum")}});
+        ADD_FAILURE() << "written";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), err::KeyNotComputable) << e.what();
+    }
+    EXPECT_EQ(t->refreshRecordCount(), 7u);
+    EXPECT_THROW(t->reindex(), Error);
+}
+
+TEST(CdxTags, XbtoolListsSeeksChecksAndReindexes) {
+    TempDir dir;
+    copySamples(dir.path);
+    std::string example = (dir / "EXAMPLE.DBF").string();
+    RunResult info = xbtool({"info", example});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("NOTDELETED key=l_name+f_name for=.NOT.DELETED() type=C len=34 keys=3"), std::string::npos)
+        << info.out;
+    EXPECT_NE(info.out.find("CLASS_LIST key=grade type=N len=8 descending keys=4"), std::string::npos) << info.out;
+
+    RunResult bad = xbtool({"check", example});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.out.find("Tag ID: record 4"), std::string::npos) << bad.out;
+
+    RunResult found = xbtool({"seek", example, "name", "Jones"});
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(found.out.substr(0, found.out.find('\t')), "found: yes\nrecord: 1  ");
+    RunResult near = xbtool({"seek", example, "name", "K"});
+    EXPECT_EQ(near.status, 1);
+    EXPECT_EQ(near.out.substr(0, near.out.find('\t')), "found: no\nrecord: 3  ");  // Smith follows
+    RunResult grade = xbtool({"seek", example, "CLASS_LIST", "90"});
+    // Descending: the first grade not above 90 is 89.2, of record 2.
+    EXPECT_EQ(grade.out.substr(0, grade.out.find('\t')), "found: no\nrecord: 2  ") << grade.out;
+    RunResult none = xbtool({"seek", example, "nosuch", "x"});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("Error 1683"), std::string::npos) << none.err;
+
+    RunResult re = xbtool({"reindex", example});
+    EXPECT_EQ(re.status, 0) << re.err;
+    RunResult good = xbtool({"check", example});
+    EXPECT_EQ(good.status, 0) << good.out;
+    RunResult dump = xbtool({"dump", example, "--tag", "NOTDELETED", "--deleted"});
+    std::vector<std::string> first;
+    std::istringstream lines(dump.out);
+    for (std::string l; std::getline(lines, l);) first.push_back(l.substr(0, l.find('\t')));
+    EXPECT_EQ(first, (std::vector<std::string>{"4  ", "2  ", "1  ", "3  "}));
+}
