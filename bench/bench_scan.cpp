@@ -96,9 +96,9 @@ uint64_t scan(const fs::path& dir, const std::string& name) {
     double total = 0;
     size_t textBytes = 0;
     for (wa.goTop(); !wa.eof(); wa.skip(1)) {
-        textBytes += wa.get(0).text.size();
-        total += wa.get(6).num;
-        total += wa.get(11).jdn;
+        textBytes += wa.str(0).size();
+        total += wa.num(6);
+        total += wa.date(11);
         ++n;
     }
     if (total == 0.5 && textBytes == 1) std::puts("");  // keep the results alive

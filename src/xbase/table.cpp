@@ -111,7 +111,9 @@ std::string formatNumber(double v, const FieldDef& f) {
 
 // The leading number of a numeric field's text; nothing when there is none (blank field).
 // Tolerates padding with blanks, NULs or '*', a decimal comma and trailing garbage ("0   .").
-std::optional<double> parseNumber(std::string_view s) {
+}  // namespace
+
+std::optional<double> parseNumberText(std::string_view s) {
     size_t b = 0, e = s.size();
     auto pad = [](char c) { return c == ' ' || c == '\0' || c == '*'; };
     while (b < e && pad(s[b])) ++b;
@@ -174,6 +176,8 @@ std::optional<double> parseNumber(std::string_view s) {
     if (r.ec != std::errc()) return std::nullopt;
     return v;
 }
+
+namespace {
 
 bool allBlank(std::string_view s) {
     for (char c : s)
@@ -388,6 +392,24 @@ std::string Table::encodeField(int field, const Value& v) const {
     return out;
 }
 
+double Table::decodeNumber(int field, std::string_view bytes) const {
+    const FieldDef& f = fields_.at(static_cast<size_t>(field));
+    if (f.type == 'N' || f.type == 'F') return parseNumberText(bytes).value_or(0.0);
+    return decodeField(field, bytes).asNumber();
+}
+
+int32_t Table::decodeDate(int field, std::string_view bytes) const {
+    const FieldDef& f = fields_.at(static_cast<size_t>(field));
+    if (f.type == 'D') return std::max<int32_t>(0, parseDtos(bytes));
+    return decodeField(field, bytes).asDate();
+}
+
+std::string Table::decodeText(int field, std::string_view bytes) const {
+    const FieldDef& f = fields_.at(static_cast<size_t>(field));
+    if (f.type == 'C' && !(f.flags & 0x04)) return codePage_->decode(bytes);
+    return decodeField(field, bytes).asText();
+}
+
 Value Table::decodeField(int field, std::string_view bytes) const {
     if (field < 0 || field >= static_cast<int>(fields_.size()))
         throw Error(err::FieldNotFound, "Field number " + std::to_string(field) + " is not in " + name_);
@@ -404,7 +426,7 @@ Value Table::decodeField(int field, std::string_view bytes) const {
     switch (f.type) {
         case 'N':
         case 'F': {
-            auto n = parseNumber(bytes);
+            auto n = parseNumberText(bytes);
             return n ? Value::number(*n) : Value::null();
         }
         case 'L': {
@@ -620,6 +642,8 @@ std::string_view RecordImage::raw(int field) const {
     if (f.offset >= img.size()) return {};
     return img.substr(f.offset, f.len);
 }
+
+bool RecordImage::isNull(int field) const { return table_->nullBit(image_, field); }
 
 Value RecordImage::value(int field) const {
     std::string_view r = raw(field);

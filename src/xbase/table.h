@@ -115,6 +115,11 @@ public:
     std::string encodeField(int field, const Value& v) const;
     // Decodes field bytes (memo fields give the memo's text or blob).
     Value decodeField(int field, std::string_view bytes) const;
+    // Typed decoders for scans (no Value is built): an empty number reads 0, an empty date 0,
+    // text as UTF-8; other field types go through decodeField.
+    double decodeNumber(int field, std::string_view bytes) const;
+    int32_t decodeDate(int field, std::string_view bytes) const;
+    std::string decodeText(int field, std::string_view bytes) const;
 
     // Index tags: those of the structural index file (if any) and in-memory orders added to it.
     const std::vector<std::shared_ptr<IndexTag>>& tags() const { return tags_; }
@@ -180,6 +185,8 @@ public:
     bool deleted() const override { return !image_.empty() && image_[0] == '*'; }
     std::string_view raw(int field) const override;
     Value value(int field) const override;
+    // Whether a nullable field holds null.
+    bool isNull(int field) const;
     const std::string& image() const { return image_; }
     // Rereads this image from the table as record RECNO, reusing the storage.
     void reload(uint32_t recno) {
@@ -284,6 +291,9 @@ private:
     std::vector<std::string> records_;
     std::vector<std::pair<std::string, bool>> memos_;  // pointer = index + 1
 };
+
+// Reads an ASCII number as stored in N and F fields (blanks around it); nothing when empty.
+std::optional<double> parseNumberText(std::string_view s);
 
 // Field layout helper shared by DbfTable::create and MemCursor::create: fills offsets, fixed widths
 // and validates names/widths (throws Error(InvalidArgument)). Returns the record length.

@@ -476,6 +476,21 @@ std::string WorkArea::str(std::string_view field) const { return get(field).asTe
 double WorkArea::num(std::string_view field) const { return get(field).asNumber(); }
 bool WorkArea::logical(std::string_view field) const { return get(field).asBool(); }
 int32_t WorkArea::date(std::string_view field) const { return get(field).asDate(); }
+std::string WorkArea::str(int field) const {
+    if (eof_ || !current_ || current_->isNull(field)) return {};
+    return table_->decodeText(field, current_->raw(field));
+}
+
+double WorkArea::num(int field) const {
+    if (eof_ || !current_ || current_->isNull(field)) return 0;
+    return table_->decodeNumber(field, current_->raw(field));
+}
+
+int32_t WorkArea::date(int field) const {
+    if (eof_ || !current_ || current_->isNull(field)) return 0;
+    return table_->decodeDate(field, current_->raw(field));
+}
+
 bool WorkArea::deleted() const { return !eof_ && current_ && current_->deleted(); }
 
 std::optional<RecordImage> WorkArea::image() const {

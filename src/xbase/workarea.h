@@ -85,6 +85,10 @@ public:
     bool logical(std::string_view field) const;
     int32_t date(std::string_view field) const;
     bool deleted() const;
+    // Typed readers by field number, for scans: they build no Value (null reads as the empty value).
+    std::string str(int field) const;
+    double num(int field) const;
+    int32_t date(int field) const;
 
     void replace(std::string_view field, const Value& v);
     void replace(const std::vector<std::pair<std::string, Value>>& changes);
