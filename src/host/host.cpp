@@ -22,6 +22,8 @@
 #include "common/menu.h"
 #include "common/systables.h"
 #include "common/tables.h"
+#include "plantdata/demo.h"
+#include "plantdata/openfiles.h"
 #include "common/text.h"
 #include "host/logdialogs.h"
 #include "ui/dialogs.h"
@@ -196,6 +198,14 @@ bool Host::start() {
                      e.what());
         return false;
     }
+    // A plant database folder without tables gets the demo database, so that a first run shows real data.
+    try {
+        plantdata::ensureDemoDatabase(settings_.plantFolder);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "plantsuite: cannot write the demo database into %s: %s\n",
+                     settings_.plantFolder.c_str(), e.what());
+        return false;
+    }
     // The start-up folder and the default folder are one.
     fs::current_path(settings_.systemFolder, ec);
     s_.defaultFolder = settings_.systemFolder;
@@ -208,6 +218,8 @@ bool Host::start() {
 
     bool ok = rt::guard(s_, "plantsuite.Start", [&] {
         setHostVariables();
+        // The suite variables with plants and grconfig open, then the data folder itself.
+        plantdata::openPlantDatabase(s_, settings_.plantFolder);
         main_ = std::make_unique<MainForm>(s_);
         s_.setMainForm(main_.get());
         K6COMMON::addtoformlist(s_, main_.get(), K6COMMON::mainFormName(s_));

@@ -185,7 +185,7 @@ std::vector<TableDef> build() {
          C("sebit2", 20, Newer::ConfigPots), C("strtfolder", 120, Newer::ConfigPots)},
         {G("opmode", "opmode")}));
     v.push_back(tbl("parametr", "system parameters of the database (first row)",
-                    {C("sysissue", 4), C("userfont", 30), C("dbname", 40)}, {}));
+                    {C("sysissue", 4), C("userfont", 40), C("dbname", 40)}, {}));
     v.push_back(tbl("dbflog", "log of database versions; the first row names the version",
                     {C("tagname", 10), C("v3dbfname", 20), L("ugskip"), D("logdt"), C("logde", 60)},
                     {}));

@@ -342,13 +342,13 @@ const TypeInfo kTypes[] = {
     {"ALPIN", "Alpines", false, 30, 250, 100, 500, 5, 40},
     {"AQUAT", "Aquatic and marginal", false, 100, 1500, 300, 2000, 20, 200},
     {"CONIF", "Conifers", false, 500, 25000, 500, 8000, 0, 0},
-    {"FRUIT", "Fruit", false, 300, 6000, 300, 5000, 10, 50},
+    {"FRUIT", "Fruit", false, 300, 4000, 300, 4000, 10, 50},
     {"VEG", "Vegetables", true, 200, 2000, 200, 800, 0, 0},
     {"HERB", "Herbs", false, 150, 1200, 150, 800, 5, 30},
     {"ROSE", "Roses", false, 400, 6000, 400, 3000, 30, 120},
     {"SUCCU", "Succulents and cacti", false, 30, 1000, 50, 600, 10, 80},
     {"ORCHD", "Orchids", false, 150, 700, 150, 500, 30, 120},
-    {"HOUSE", "House plants", false, 200, 2000, 200, 1000, 0, 0},
+    {"HOUSE", "House plants", false, 150, 1500, 150, 1000, 0, 0},
     {"PALM", "Palms and cycads", false, 1000, 8000, 1000, 4000, 0, 0},
     {"BAMBO", "Bamboos", false, 1000, 6000, 500, 3000, 0, 0},
 };
@@ -463,10 +463,25 @@ void addSizes(std::vector<std::pair<std::string_view, Value>>& row, const Sizes&
                            {"flsizeuom", Value::str(z.f2 > 0 && z.f2 < 10 ? "Dm" : "DC")}});
 }
 
+// A plant of a species grows to about the species' sizes.
+Sizes near(Rng& rng, const Sizes& z) {
+    auto vary = [&](int v) {
+        if (v == 0) return 0;
+        const int w = v * rng.range(85, 115) / 100;
+        return v < 100 ? std::max(1, w) : roundTo(w, v >= 1000 ? 50 : 10);
+    };
+    Sizes out{vary(z.h1), 0, vary(z.s1), 0, vary(z.f1), 0};
+    out.h2 = std::max(out.h1, vary(z.h2));
+    out.s2 = std::max(out.s1, vary(z.s2));
+    out.f2 = std::max(out.f1, vary(z.f2));
+    return out;
+}
+
 }  // namespace
 
 void writeNames(Context& c) {
     Flora& f = c.flora;
+    std::vector<std::vector<Sizes>> speciesSizes(f.genera.size());
     // Plant types, every one the flora uses.
     {
         Rows* t = c.rows("plantgrp");
@@ -535,11 +550,14 @@ void writeNames(Context& c) {
                     {"genuscd", Value::number(g.code)}, {"speciescd", Value::number(sp.code)},
                     {"species", Value::str(sp.epithet)}, {"group", Value::str(sp.type)},
                     {"hybridsp", Value::str(sp.hybrid ? "x" : "")}};
+                Sizes z;
                 if (!sp.epithet.empty()) {
                     row.emplace_back("spknowledg", Value::str(capitalised(sp.common) + "."));
-                    addSizes(row, sizesFor(c.rng, typeInfo(sp.type)));
+                    z = sizesFor(c.rng, typeInfo(sp.type));
+                    addSizes(row, z);
                     ++c.summary.species;
                 }
+                speciesSizes[gi].push_back(z);
                 sd->add(row);
             }
             for (size_t d = 0; d < g.divisions.size(); ++d)
@@ -581,7 +599,8 @@ void writeNames(Context& c) {
                 {"fruit", Value::boolean(std::string(ty.code) == "FRUIT")},
                 {"plantdt", dayValue(c.rng.range(from, to))},
             };
-            addSizes(row, sizesFor(c.rng, ty));
+            const Sizes& z = speciesSizes[static_cast<size_t>(p.genus)][static_cast<size_t>(p.species)];
+            addSizes(row, z.h1 > 0 ? near(c.rng, z) : sizesFor(c.rng, ty));
             t->add(row);
             ++c.summary.plants;
         }
@@ -590,13 +609,10 @@ void writeNames(Context& c) {
 
 }  // namespace demo
 
-const std::vector<std::string>& demoFilledTables() {
-    static const std::vector<std::string> v = {
-        "plantgrp", "ssptypes", "families", "gendata", "specdata", "genstru", "plants", "gardener",
-        "gnareas", "origins", "batches", "specimen", "gardens", "cultures", "careplan", "cultdata", "tasks",
-        "taskheds", "taskdats", "tasktodo", "spevents", "conds", "condclas", "conddata", "grconfig",
-        "parametr", "phototyp", "photoset", "supplier", "styles", "labelcds"};
-    return v;
+bool ensureDemoDatabase(const std::filesystem::path& folder, const DemoOptions& opt) {
+    if (!xb::DbfTable::findFile(folder, "plants", "dbf").empty()) return false;
+    makeDemoDatabase(folder, opt);
+    return true;
 }
 
 DemoSummary makeDemoDatabase(const std::filesystem::path& folder, const DemoOptions& opt) {

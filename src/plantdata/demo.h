@@ -46,7 +46,9 @@ struct DemoSummary {
 // written so far stay on disk and the error is passed on.
 DemoSummary makeDemoDatabase(const std::filesystem::path& folder, const DemoOptions& opt = {});
 
-// The tables the generator fills (the rest of the catalog is created empty).
-const std::vector<std::string>& demoFilledTables();
+// The host's first run: writes the demo database into FOLDER unless FOLDER holds a plants table
+// already. Returns whether it wrote one. A folder with some tables of the catalog but no plants is
+// refused (error 1705) rather than completed.
+bool ensureDemoDatabase(const std::filesystem::path& folder, const DemoOptions& opt = {});
 
 }  // namespace plantdata

@@ -19,13 +19,9 @@ namespace plantdata::demo {
 // A small deterministic generator (splitmix64): the same seed gives the same sequence everywhere.
 class Rng {
 public:
-    explicit Rng(uint64_t seed) : s_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
-    uint64_t next() {
-        uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
+    // The seed is mixed first, so that neighbouring seeds give unrelated sequences.
+    explicit Rng(uint64_t seed) : s_(mix(seed ^ 0x632BE59BD9B4E019ull)) {}
+    uint64_t next() { return mix(s_ += 0x9E3779B97F4A7C15ull); }
     // LO..HI inclusive.
     int range(int lo, int hi) {
         if (hi <= lo) return lo;
@@ -38,6 +34,11 @@ public:
     }
 
 private:
+    static uint64_t mix(uint64_t z) {
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
     uint64_t s_;
 };
 

@@ -6,8 +6,9 @@
 //
 // Choices made here:
 //  - tags() lists the tags in creation order (the order of their headers in the file);
-//  - a descending tag walks its stored (ascending) keys backwards, so equal keys come in
-//    descending record order;
+//  - a descending tag keeps its keys ascending in the file (with the descending flag) and walks
+//    its groups of equal keys from the highest key down, each group in record order, as the
+//    in-memory order does;
 //  - a UNIQUE tag holds each key once, for the lowest record number that has it (as a rebuild
 //    gives); when that record loses the key, the next record with it (if any) takes its place;
 //  - a CANDIDATE tag refuses a second record with a key it holds (error 1884);
@@ -15,8 +16,14 @@
 //    or type not matching its expression, a collation other than MACHINE) opens for reading and
 //    refuses maintenance (error 2199); an expression naming a field the table lacks makes the
 //    file unusable for the table (error 114);
+//  - the collation is MACHINE unless the header's reserved area names another known collation
+//    sequence;
 //  - every operation first compares the tag's header (root and version counter) with what it
-//    read before, and drops every cached node of that tag when another process changed it.
+//    read before, and drops every cached node of that tag when another process changed it;
+//    every change bumps the counter;
+//  - damage met while writing (under the table lock) is remembered: later writes are refused
+//    (error 2091) until the file is rebuilt. Damage met while reading is reported, not kept: a
+//    reader without the lock may meet another process's half-done change.
 #include "cdx.h"
 
 #include <algorithm>
@@ -115,7 +122,10 @@ std::string missingField(std::string_view e, const Table& table) {
 std::string showKey(std::string_view k, char type) {
     if ((type == 'N' || type == 'D') && k.size() == 8) {
         double d = keys::numberFrom(k);
-        if (type == 'D') return d == 0 ? std::string("(empty date)") : dtos(static_cast<int32_t>(d));
+        if (type == 'D' && d == 0) return "(empty date)";
+        // A day number of the years 1 to 9999 reads as a date; anything else as the number it is.
+        if (type == 'D' && d >= 1721426 && d <= 5373484 && d == static_cast<double>(static_cast<int32_t>(d)))
+            return dtos(static_cast<int32_t>(d));
         char buf[40];
         snprintf(buf, sizeof buf, "%.10g", d);
         return buf;
@@ -181,7 +191,6 @@ public:
     }
 
     Tree& tree() { return *tree_; }
-    const std::shared_ptr<Tree>& treePtr() const { return tree_; }
     const std::string& reason() const { return reason_; }
     bool unique() const { return info_.spec.unique; }
     bool candidate() const { return info_.spec.candidate; }
@@ -193,8 +202,10 @@ public:
     }
     void redefined() {
         exactKeys_ = false;
+        redefined_ = true;
         reason_ = "Index tag " + name() + ": it was redefined by another program; reopen the table";
     }
+    bool wasRedefined() const { return redefined_; }
 
     // Checks the header against the file before an operation (FIRST12: its first bytes, when
     // already read).
@@ -353,6 +364,7 @@ private:
     std::string reason_;
     std::string dead_;
     std::shared_ptr<CdxShared> shared_;
+    bool redefined_ = false;
     bool trusted_ = false;  // checked by the file's sync() numbered trustedAt_
     uint64_t trustedAt_ = 0;
     std::chrono::steady_clock::time_point trustTime_;
@@ -530,7 +542,12 @@ public:
 
     std::vector<std::string> check() override {
         std::vector<std::string> problems;
-        const std::string file = file_->name();
+        // Structural damage makes later writes be refused until a rebuild (checks run under the
+        // table lock).
+        auto damaged = [&](const std::string& what) {
+            problems.push_back(what);
+            if (shared_->damage.empty()) shared_->damage = "Index file " + file_->name() + " is damaged: " + what;
+        };
         try {
             refreshAll();
         } catch (const Error& e) {
@@ -541,7 +558,7 @@ public:
         auto claim = [&](const std::vector<uint32_t>& pages, const std::string& who) {
             for (uint32_t p : pages) {
                 auto [it, fresh] = owner.emplace(p, who);
-                if (!fresh) problems.push_back("Page " + std::to_string(p) + " is used by " + it->second + " and " + who);
+                if (!fresh) damaged("Page " + std::to_string(p) + " is used by " + it->second + " and " + who);
             }
         };
         // Headers.
@@ -552,7 +569,7 @@ public:
             std::vector<std::string> p;
             std::vector<uint32_t> pages;
             dir_->verify(p, pages);
-            for (auto& s : p) problems.push_back("Tag directory: " + s);
+            for (auto& s : p) damaged("Tag directory: " + s);
             claim(pages, "the tag directory");
         }
         // Structure of every tag.
@@ -561,9 +578,7 @@ public:
             std::vector<std::string> p;
             std::vector<uint32_t> pages;
             t->tree().verify(p, pages);
-            for (auto& s : p) problems.push_back("Tag " + t->name() + ": " + s);
-            if (!p.empty() && shared_->damage.empty())
-                shared_->damage = "Index file " + file_->name() + " is damaged: tag " + t->name() + ": " + p.front();
+            for (auto& s : p) damaged("Tag " + t->name() + ": " + s);
             claim(pages, "tag " + t->name());
             if (!t->reason().empty()) problems.push_back(t->reason() + " (the tag cannot be kept exact)");
             if (p.empty() && t->hasExpr()) comparable.push_back(t.get());
@@ -572,7 +587,7 @@ public:
         {
             std::string why;
             std::vector<uint32_t> free = file_->freeList(&why);
-            if (!why.empty()) problems.push_back("Free-node list: " + why);
+            if (!why.empty()) damaged("Free-node list: " + why);
             claim(free, "the free-node list");
         }
         // Keys against the records.
@@ -601,6 +616,10 @@ public:
         }
         if (!shared_->damage.empty())
             throw Error(err::TableCorrupt, shared_->damage + "; writes are refused until the index is rebuilt");
+        // Keys are computed by the definitions read at open: a tag another program redefined
+        // since would get wrong keys.
+        for (auto& t : tags_)
+            if (t->wasRedefined()) throw Error(err::IndexMismatch, t->reason());
     }
 
     // Drops what another process changed.

@@ -75,7 +75,7 @@ int trailOf(std::string_view k, char pad) {
 
 int commonPrefix(std::string_view a, std::string_view b, int limit) {
     int i = 0;
-    while (i + 8 <= limit) {
+    while (std::endian::native == std::endian::little && i + 8 <= limit) {
         uint64_t x, y;
         memcpy(&x, a.data() + i, 8);
         memcpy(&y, b.data() + i, 8);
@@ -161,6 +161,7 @@ PageFile::PageFile(const std::filesystem::path& path, bool readOnly, bool create
         fd_ = -1;
         throw Error(err::InvalidPath, "Invalid path or file name: " + name_);
     }
+    known_ = static_cast<uint64_t>(st.st_size);
 }
 
 PageFile::~PageFile() {

@@ -181,6 +181,11 @@ struct DbfTable::Impl {
         return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
     }
     void dropCache() { cacheCount = 0; }
+    // Copies the read-ahead record RECNO (LEN bytes) into OUT, reusing OUT's storage.
+    void copyCached(uint32_t recno, size_t len, std::string& out) const {
+        if (out.size() != len) out.resize(len);
+        std::memcpy(out.data(), cache.data() + static_cast<size_t>(recno - cacheFirst) * len, len);
+    }
 };
 
 DbfTable::DbfTable() : impl_(std::make_unique<Impl>()) {}
@@ -531,7 +536,7 @@ void DbfTable::readRecordInto(uint32_t recno, std::string& out) {
     if (sequential && im.cacheCount && recno >= im.cacheFirst && recno < im.cacheFirst + im.cacheCount) {
         // The clock is asked every few records only.
         if ((recno - im.cacheFirst) % 16 != 0 || std::chrono::steady_clock::now() - im.cacheTime < kReadAheadLife) {
-            out.assign(im.cache, static_cast<size_t>(recno - im.cacheFirst) * rl, rl);
+            im.copyCached(recno, rl, out);
             return;
         }
         im.cacheCount = 0;
@@ -550,7 +555,7 @@ void DbfTable::readRecordInto(uint32_t recno, std::string& out) {
         if (im.cacheCount == 0)
             throw Error(err::TableCorrupt, "Table " + name_ + " has become corrupted (record " + std::to_string(recno) +
                                                " is past the end of the file)");
-        out.assign(im.cache, 0, rl);
+        im.copyCached(recno, rl, out);
         return;
     }
     out.resize(rl);

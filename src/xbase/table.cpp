@@ -126,19 +126,19 @@ std::optional<double> parseNumberText(std::string_view s) {
     // Up to 15 digits without exponent (the usual case): the integer of the digits over a power
     // of ten is exact and correctly rounded, as from_chars would give.
     static const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    // The integer digits, then those after a decimal point or comma; the 16th digit stops both.
     int64_t mant = 0;
     int digits = 0, frac = 0;
-    bool dot = false;
-    for (; i < e; ++i) {
-        char c = s[i];
-        if (c >= '0' && c <= '9') {
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (; i < e && isDigit(s[i]); ++i) {
+        if (++digits > 15) break;
+        mant = mant * 10 + (s[i] - '0');
+    }
+    if (digits <= 15 && i < e && (s[i] == '.' || s[i] == ',')) {
+        for (++i; i < e && isDigit(s[i]); ++i) {
             if (++digits > 15) break;
-            mant = mant * 10 + (c - '0');
-            if (dot) ++frac;
-        } else if ((c == '.' || c == ',') && !dot) {
-            dot = true;
-        } else {
-            break;
+            mant = mant * 10 + (s[i] - '0');
+            ++frac;
         }
     }
     if (digits == 0) return std::nullopt;
@@ -633,21 +633,13 @@ TableLock::~TableLock() {
 // ---------------------------------------------------------------------------------------------
 // RecordImage
 
-std::string_view RecordImage::raw(int field) const {
-    const auto& fs = table_->fields();
-    if (field < 0 || field >= static_cast<int>(fs.size()))
-        throw Error(err::FieldNotFound, "Field number " + std::to_string(field) + " is not in " + table_->name());
-    const FieldDef& f = fs[field];
-    std::string_view img(image_);
-    if (f.offset >= img.size()) return {};
-    return img.substr(f.offset, f.len);
+void RecordImage::throwNoField(int field) const {
+    throw Error(err::FieldNotFound, "Field number " + std::to_string(field) + " is not in " + table_->name());
 }
-
-bool RecordImage::isNull(int field) const { return table_->nullBit(image_, field); }
 
 Value RecordImage::value(int field) const {
     std::string_view r = raw(field);
-    if (table_->nullBit(image_, field)) return Value::null();
+    if (isNull(field)) return Value::null();
     return table_->decodeField(field, r);
 }
 

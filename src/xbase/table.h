@@ -177,16 +177,24 @@ private:
 };
 
 // A record image bound to its table: the RecordView handed to key expressions.
-class RecordImage : public RecordView {
+class RecordImage final : public RecordView {
 public:
     RecordImage(Table& t, uint32_t recno, std::string image)
         : table_(&t), recno_(recno), image_(std::move(image)) {}
     uint32_t recno() const override { return recno_; }
     bool deleted() const override { return !image_.empty() && image_[0] == '*'; }
-    std::string_view raw(int field) const override;
+    // Throws Error(FieldNotFound) for a field number the table does not have; empty when the
+    // image is too short to hold the field.
+    std::string_view raw(int field) const override {
+        const std::vector<FieldDef>& fs = table_->fields();
+        if (field < 0 || static_cast<size_t>(field) >= fs.size()) throwNoField(field);
+        const FieldDef& f = fs[static_cast<size_t>(field)];
+        if (f.offset >= image_.size()) return {};
+        return std::string_view(image_).substr(f.offset, f.len);
+    }
     Value value(int field) const override;
-    // Whether a nullable field holds null.
-    bool isNull(int field) const;
+    // Whether a nullable field holds null (a table without the _NullFlags field has none).
+    bool isNull(int field) const { return table_->nullFlagsField_ >= 0 && table_->nullBit(image_, field); }
     const std::string& image() const { return image_; }
     // Rereads this image from the table as record RECNO, reusing the storage.
     void reload(uint32_t recno) {
@@ -195,6 +203,8 @@ public:
     }
 
 private:
+    [[noreturn]] void throwNoField(int field) const;
+
     Table* table_;
     uint32_t recno_;
     std::string image_;

@@ -5,8 +5,10 @@
 
 namespace xb {
 
-// Gregorian calendar (proleptic) to Julian day number and back, by the usual integer formulas.
-int32_t julianDay(int year, int month, int day) {
+namespace {
+
+// Gregorian calendar (proleptic) to Julian day number, by the usual integer formula.
+int32_t dayNumber(int year, int month, int day) {
     int64_t a = (14 - month) / 12;
     int64_t y = static_cast<int64_t>(year) + 4800 - a;
     int64_t m = month + 12 * a - 3;
@@ -14,6 +16,22 @@ int32_t julianDay(int year, int month, int day) {
     return static_cast<int32_t>(j);
 }
 
+// The number written by DIGITS (decimal digits only); -1 when another character is among them.
+int digitsValue(std::string_view digits) {
+    int v = 0;
+    for (char c : digits) {
+        unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit > 9) return -1;
+        v = v * 10 + static_cast<int>(digit);
+    }
+    return v;
+}
+
+}  // namespace
+
+int32_t julianDay(int year, int month, int day) { return dayNumber(year, month, day); }
+
+// Julian day number back to the Gregorian calendar, by the usual integer formulas.
 void civilDate(int32_t jdn, int& year, int& month, int& day) {
     if (jdn <= 0) {
         year = month = day = 0;
@@ -50,20 +68,19 @@ int32_t parseDtos(std::string_view s) {
     }
     if (blank) return 0;
     if (s.size() != 8) return -1;
-    int v[8];
-    for (int i = 0; i < 8; ++i) {
-        if (s[i] < '0' || s[i] > '9') return -1;
-        v[i] = s[i] - '0';
-    }
-    int y = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
-    int m = v[4] * 10 + v[5];
-    int d = v[6] * 10 + v[7];
+    int y = digitsValue(s.substr(0, 4));
+    int m = digitsValue(s.substr(4, 2));
+    int d = digitsValue(s.substr(6, 2));
+    if (y < 0 || m < 0 || d < 0) return -1;
     if (y == 0 && m == 0 && d == 0) return 0;  // "00000000": written by some engines for the empty date
     static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (y < 1 || m < 1 || m > 12 || d < 1) return -1;
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) return -1;
-    return julianDay(y, m, d);
+    if (d > kDays[m - 1]) {
+        // Only 29 February of a leap year is past its month's usual length.
+        bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+        if (!(m == 2 && d == 29 && leap)) return -1;
+    }
+    return dayNumber(y, m, d);
 }
 
 bool Value::operator==(const Value& o) const {

@@ -85,6 +85,13 @@ TEST_F(HostTest, FreshDataFolderMenuFromTheSeededTablesAndExit) {
     for (const char* line : {"22\n", "EXIT POPFILE 1\n", "HM620 POPPROGRAMS 1\n", "HM641 POPPROGRAMS 4\n",
                              "[6, 6, 6, 6]\n"})
         EXPECT_NE(tables.find(line), std::string::npos) << line << "\n" << tables;
+    // The first run wrote the demo database into the plant database folder.
+    std::string demo = python(
+        "import dbfread, os\n"
+        "d = r'''" + (data / "plants").string() + "'''\n"
+        "n = lambda t: len(list(dbfread.DBF(os.path.join(d, t + '.dbf'))))\n"
+        "print(n('families') >= 60, n('gendata') >= 400, n('plants') >= 3000)\n");
+    EXPECT_NE(demo.find("True True True"), std::string::npos) << demo;
 }
 
 TEST_F(HostTest, MissingProgramIsReportedAndTheHostGoesOn) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "common/systables.h"
 #include "pd_fixture.h"
 #include "plantdata/catalog.h"
 #include "plantdata/dbcreate.h"
@@ -200,5 +201,33 @@ TEST(Catalog, WidthsTheScreensAndListsRelyOn) {
         ASSERT_NE(f, nullptr) << w.table << "." << w.field;
         EXPECT_EQ(f->type, w.type) << w.table << "." << w.field;
         EXPECT_EQ(f->len, w.len) << w.table << "." << w.field;
+    }
+}
+
+TEST(Catalog, AgreesWithTheSystemTables) {
+    // Tables that both this catalog and the system tables of the default folder lay out have one
+    // layout; every table named as living in the default folder is one of the system tables.
+    for (const char* name : {"clipbord", "parametr"}) {
+        SCOPED_TRACE(name);
+        const rt::SysTable& sys = rt::systemTable(name);
+        const plantdata::TableDef& ours = plantdata::tableDef(name);
+        for (const auto& f : sys.fields) {
+            const plantdata::ColumnDef* c = ours.field(f.name);
+            ASSERT_NE(c, nullptr) << f.name;
+            EXPECT_EQ(c->type, f.type) << f.name;
+            if (f.type == 'C' || f.type == 'N') {
+                EXPECT_EQ(c->len, f.len) << f.name;
+            }
+        }
+        for (const auto& t : sys.tags) {
+            const plantdata::TagDef* g = ours.tag(t.name);
+            ASSERT_NE(g, nullptr) << t.name;
+            EXPECT_EQ(squeeze(g->expr), squeeze(t.expr)) << t.name;
+        }
+    }
+    for (const auto& f : plantdata::foreignTables()) {
+        if (f.place == "default folder") {
+            EXPECT_NO_THROW(rt::systemTable(f.name)) << f.name;
+        }
     }
 }

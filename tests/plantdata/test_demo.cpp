@@ -56,7 +56,7 @@ TEST(Demo, SameSeedSameFilesOtherSeedOtherPlants) {
     TempDir c;
     opt.seed = 8;
     plantdata::makeDemoDatabase(c.path, opt);
-    EXPECT_NE(readBytes(c / "specimen.dbf"), fa["specimen.dbf"]);
+    EXPECT_TRUE(readBytes(c / "specimen.dbf") != fa["specimen.dbf"]);
 }
 
 TEST(Demo, EveryTablePassesCheck) {
@@ -77,10 +77,10 @@ TEST(Demo, ContentIsLargeAndConsistentAcrossTables) {
         "import dbfread, os\n"
         "d = r'''" + demoFolder().string() + "'''\n"
         "t = lambda n: list(dbfread.DBF(os.path.join(d, n + '.dbf')))\n"
-        "fam = t('families'); gen = t('gendata'); spec = t('specdata'); pl = t('plants'); sm = t('specimen')\n"
+        "fam = t('families'); gen = t('gendata'); sd = t('specdata'); pl = t('plants'); sm = t('specimen')\n"
         "codes = {f['UCODE'] + '%3d' % f['FAMNO'] for f in fam}\n"
         "genus = {g['GENUSCD']: g['GENUS'] for g in gen}\n"
-        "species = {(s['GENUSCD'], s['SPECIESCD']) for s in spec}\n"
+        "species = {(s['GENUSCD'], s['SPECIESCD']) for s in sd}\n"
         "plantnos = {p['PLANTNO'] for p in pl}\n"
         "areas = {(a['GRNO'], a['GNAREACD']) for a in t('gnareas')}\n"
         "origins = {o['ORIGINCD'] for o in t('origins')}\n"
@@ -157,4 +157,23 @@ TEST(Demo, MkdemoWritesOnceAndRefusesAnExistingDatabase) {
     EXPECT_TRUE(folderBytes(target) == before);
     EXPECT_EQ(run({mkdemo}).status, 2);
     EXPECT_EQ(run({mkdemo, (dir / "x").string(), "--plants", "many"}).status, 2);
+}
+
+TEST(Demo, EnsureWritesOnlyIntoAFolderWithoutPlants) {
+    TempDir dir;
+    plantdata::DemoOptions opt;
+    opt.specimens = 10;
+    EXPECT_TRUE(plantdata::ensureDemoDatabase(dir / "db", opt));
+    const auto before = folderBytes(dir / "db");
+    EXPECT_FALSE(plantdata::ensureDemoDatabase(dir / "db", opt));
+    EXPECT_TRUE(folderBytes(dir / "db") == before);
+    // Some tables but no plants: refused, nothing added.
+    fs::remove(dir / "db" / "plants.dbf");
+    try {
+        plantdata::ensureDemoDatabase(dir / "db", opt);
+        FAIL() << "completed a partial database";
+    } catch (const xb::Error& e) {
+        EXPECT_EQ(e.number(), xb::err::AccessDenied);
+    }
+    EXPECT_FALSE(fs::exists(dir / "db" / "plants.dbf"));
 }

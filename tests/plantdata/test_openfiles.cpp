@@ -383,3 +383,45 @@ TEST_F(OpenFiles, TranslockRecordsOnlyLocksItGets) {
     int st = 0;
     ::waitpid(pid, &st, 0);
 }
+
+TEST_F(OpenFiles, RequiredTablesOpenInTheirOrder) {
+    // With every required table taken away, each opening stops at the next table of the order (and
+    // leaves nothing open); putting that table back moves the stop to the one after it.
+    const char* order[] = {"families", "plants", "synonyms", "batches", "specimen", "specstyl", "spechist", "origins",
+                           "grconfig", "parametr", "phototyp", "gardener", "gnareas", "gardens", "picheads", "picdets",
+                           "photogrs", "locatns", "paths", "gardpics", "plantpic", "WPheds", "WPagDets", "WPdets",
+                           "WPurls", "WPfoldrs", "wsGApics", "wsPlpics", "genstru", "gendata", "specdata", "conds",
+                           "multipot", "condclas", "prefs", "plprefs", "cultures", "careplan", "cultdata", "conddata",
+                           "plantgrp", "artsourc", "articles", "artpindx", "artap1", "artap2", "artcats", "artTOPS",
+                           "catalogs", "tasks", "taskheds", "taskdats", "tasktodo", "taskbtch", "spevents", "pots",
+                           "styles", "SPREVENS", "SPREES", "revucds", "revudivs", "Reviews", "photoset", "labldata",
+                           "labelcds"};
+    make();
+    open();  // the suite variables, once
+    s.data.closeAll();
+    const fs::path stash = h.root / "stash";
+    fs::create_directories(stash);
+    auto move = [](const fs::path& from, const fs::path& to, const std::string& table) {
+        for (const char* ext : {".dbf", ".cdx", ".fpt"}) {
+            std::string lower;
+            for (char ch : table) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (fs::exists(from / (lower + ext))) fs::rename(from / (lower + ext), to / (lower + ext));
+        }
+    };
+    for (const char* t : order) move(h.data, stash, t);
+    for (const char* t : order) {
+        SCOPED_TRACE(t);
+        try {
+            K6COMMON::K6openfiles(s);
+            FAIL() << "opened without " << t;
+        } catch (const xb::Error& e) {
+            EXPECT_EQ(e.number(), xb::err::FileNotFound);
+            std::string msg = xb::upperAscii(e.what());
+            EXPECT_NE(msg.find(xb::upperAscii(t)), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(s.data.aliases().empty());
+        move(stash, h.data, t);
+    }
+    K6COMMON::K6openfiles(s);
+    EXPECT_TRUE(s.data.used("labelcds"));
+}

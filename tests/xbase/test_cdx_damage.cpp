@@ -2,7 +2,6 @@
 // table stays readable, the checker names the damage, and a rebuild repairs what it can.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 
 #include "cdx_fixture.h"
@@ -27,9 +26,6 @@ fs::path makeTable(const fs::path& dir) {
     return file;
 }
 
-uint32_t le32At(const std::string& b, size_t o) {
-    return uint8_t(b[o]) | uint8_t(b[o + 1]) << 8 | uint8_t(b[o + 2]) << 16 | uint32_t(uint8_t(b[o + 3])) << 24;
-}
 void setLe32(std::string& b, size_t o, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[o + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
 }
@@ -139,7 +135,6 @@ TEST(CdxDamage, EveryKindOfDamageGivesANumberedErrorAndARebuildRepairsTheNodes) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto t0 = std::chrono::steady_clock::now();
         TempDir work;
         fs::copy_file(pristine, work / "hurt.dbf");
         std::string bytes = readBytes(pristineCdx);
@@ -165,18 +160,15 @@ TEST(CdxDamage, EveryKindOfDamageGivesANumberedErrorAndARebuildRepairsTheNodes) 
             }
             EXPECT_EQ(t->recordCount(), 3000u);  // the records are untouched
         }
-        if (getenv("CDX_TIME")) fprintf(stderr, "%s %.3f\n", c.name, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
 }
 
 TEST(CdxDamage, DamageFoundDuringAWriteRefusesLaterWritesUntilARebuild) {
     TempDir dir;
     fs::path file = makeTable(dir.path);
-    Places at = locate(dir / "hurt.cdx");
     std::string bytes = readBytes(dir / "hurt.cdx");
     setLe32(bytes, 4, 0x7FFFFE00);  // the next split takes a page from a broken free list
     writeBytes(dir / "hurt.cdx", bytes);
-    (void)at;
     auto t = DbfTable::openFile(file);
     int refused = 0;
     uint32_t before = t->recordCount();

@@ -191,7 +191,6 @@ TEST(CdxShared, AWriterKilledInTheMiddleLeavesATableThatOpensAndReindexRepairs) 
     EXPECT_GE(kept, 1000u);
     EXPECT_LT(kept, 10000u);
     std::vector<std::string> problems = t->check();
-    if (getenv("CDX_SHOW_KILL")) std::fprintf(stderr, "killed at %u records: %s\n", kept, joined(problems).c_str());
     for (const auto& p : problems)  // the damage, if any, is named: a tag or the record count
         EXPECT_TRUE(p.find("Tag ") == 0 || p.find("record") != std::string::npos || p.find("Index") == 0) << p;
     t->reindex();
@@ -200,6 +199,8 @@ TEST(CdxShared, AWriterKilledInTheMiddleLeavesATableThatOpensAndReindexRepairs) 
     for (const auto& tag : t->tags()) {
         std::vector<KeyEntry> order = walk(*tag);
         EXPECT_EQ(pr(order), pr(expectedOrder(*t, *tag))) << tag->name();
-        if (tag->info().spec.forExpr.empty()) EXPECT_EQ(order.size(), t->recordCount()) << tag->name();
+        if (tag->info().spec.forExpr.empty()) {
+            EXPECT_EQ(order.size(), t->recordCount()) << tag->name();
+        }
     }
 }
