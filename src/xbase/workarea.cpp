@@ -1,6 +1,8 @@
 // Work areas: navigation in natural or key order, keyed search, field access and writes.
 #include "workarea.h"
 
+#include "utf8.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -35,51 +37,8 @@ bool textEqualsWhole(std::string_view left, std::string_view right) {
 
 namespace {
 
-// Decodes one UTF-8 sequence at I; OK is false (and one byte consumed) for an invalid sequence.
-char32_t nextCodePoint(std::string_view s, size_t& i, bool& ok) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    ok = true;
-    if (c < 0x80) {
-        ++i;
-        return c;
-    }
-    size_t extra = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 0;
-    if (extra == 0 || i + extra >= s.size()) {
-        ok = false;
-        ++i;
-        return c;
-    }
-    char32_t cp = c & (0x3F >> extra);
-    for (size_t k = 1; k <= extra; ++k) {
-        unsigned char cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80) {
-            ok = false;
-            ++i;
-            return c;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    i += extra + 1;
-    return cp;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
+using detail::appendUtf8;
+using detail::nextCodePoint;
 
 char32_t upperCodePoint(char32_t c) {
     if (c >= 'a' && c <= 'z') return c - 32;
@@ -108,11 +67,9 @@ std::string upperText(std::string_view utf8) {
     out.reserve(utf8.size());
     size_t i = 0;
     while (i < utf8.size()) {
-        size_t start = i;
-        bool ok = true;
-        char32_t cp = nextCodePoint(utf8, i, ok);
-        if (!ok) {
-            out += utf8[start];  // not valid UTF-8: kept as it is
+        char32_t cp = 0;
+        if (!nextCodePoint(utf8, i, cp)) {
+            out += utf8[i++];  // not valid UTF-8: kept as it is
             continue;
         }
         appendUtf8(out, upperCodePoint(cp));
@@ -228,10 +185,6 @@ std::string WorkArea::orderName() const { return order_ ? order_->name() : std::
 
 int WorkArea::fieldOrThrow(std::string_view field) const { return table_->requireField(field); }
 
-bool WorkArea::visible(uint32_t recno) const {
-    return !settings_.deletedHidden || !table_->isDeleted(recno);
-}
-
 void WorkArea::setEof() {
     eof_ = true;
     entry_.reset();
@@ -261,21 +214,22 @@ bool WorkArea::positionOnEntry(std::optional<KeyEntry> e, bool forward) {
     return false;
 }
 
-void WorkArea::goTop() {
+// The first (TOP) or last visible record in the current order; eof and bof when there is none.
+void WorkArea::goEdge(bool top) {
     table_->refreshRecordCount();
     bof_ = false;
     found_ = false;
     if (order_) {
         order_->refresh();
-        if (!positionOnEntry(order_->first(), true)) {
+        if (!positionOnEntry(top ? order_->first() : order_->last(), top)) {
             setEof();
             bof_ = true;
         }
         return;
     }
-    uint32_t n = table_->recordCount();
-    for (uint32_t r = 1; r <= n; ++r) {
-        recno_ = r;
+    const uint32_t n = table_->recordCount();
+    for (uint32_t i = 0; i < n; ++i) {
+        recno_ = top ? i + 1 : n - i;
         loadCurrent();
         if (!settings_.deletedHidden || !current_->deleted()) {
             eof_ = false;
@@ -286,29 +240,9 @@ void WorkArea::goTop() {
     bof_ = true;
 }
 
-void WorkArea::goBottom() {
-    table_->refreshRecordCount();
-    bof_ = false;
-    found_ = false;
-    if (order_) {
-        order_->refresh();
-        if (!positionOnEntry(order_->last(), false)) {
-            setEof();
-            bof_ = true;
-        }
-        return;
-    }
-    for (uint32_t r = table_->recordCount(); r >= 1; --r) {
-        recno_ = r;
-        loadCurrent();
-        if (!settings_.deletedHidden || !current_->deleted()) {
-            eof_ = false;
-            return;
-        }
-    }
-    setEof();
-    bof_ = true;
-}
+void WorkArea::goTop() { goEdge(true); }
+
+void WorkArea::goBottom() { goEdge(false); }
 
 void WorkArea::go(uint32_t recno) {
     uint32_t n = table_->refreshRecordCount();

@@ -110,7 +110,7 @@ public:
     void refresh();
 
 private:
-    bool visible(uint32_t recno) const;
+    void goEdge(bool top);
     void loadCurrent();
     void setEof();
     bool positionOnEntry(std::optional<KeyEntry> e, bool forward);
