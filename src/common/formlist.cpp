@@ -43,6 +43,8 @@ private:
     double laps_ = 1;
 };
 
+}  // namespace
+
 bool askDiscard(Session& s) {
     rt::MessageSpec m;
     m.text = "Discard changes?";
@@ -52,8 +54,6 @@ bool askDiscard(Session& s) {
     m.defaultButton = 2;
     return s.dialogs().message(m) == rt::Answer::Yes;
 }
-
-}  // namespace
 
 std::string mainFormName(const Session& s) {
     return rt::beginsWith(s.vars.textOr("sysissue", ""), "VT") ? "MAINFRM4" : "MAINFORM";

@@ -21,6 +21,9 @@ void addtoformlist(rt::Session& s, QWidget* form, const std::string& name);
 // changes (any answer but Yes changes nothing and leaves objfname / objpfrmsx for the host).
 // Returns false when the user kept the changes.
 bool undoformlist(rt::Session& s, const std::string& name);
+// The question before a screen with pending changes is released: "Discard changes?" (Yes/No, No
+// the default); true when the user answered Yes.
+bool askDiscard(rt::Session& s);
 // Sets the pending flag of the last row named exactly NAME.
 void chgpending(rt::Session& s, const std::string& name, bool flag);
 // Opens formlist (created in the start-up folder when missing), shared for "SH", else exclusive.

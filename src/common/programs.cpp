@@ -35,16 +35,6 @@ using rt::Session;
 
 namespace {
 
-bool askDiscard(Session& s) {
-    rt::MessageSpec m;
-    m.text = "Discard changes?";
-    m.title = "Confirmation required";
-    m.icon = rt::Icon::Question;
-    m.buttons = rt::Buttons::YesNo;
-    m.defaultButton = 2;
-    return s.dialogs().message(m) == rt::Answer::Yes;
-}
-
 rt::ProgramEntry loadProgram(Session& s, const std::filesystem::path& file) {
     const std::string path = file.string();
     for (const auto& p : s.programs)

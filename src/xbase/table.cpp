@@ -201,6 +201,13 @@ std::vector<KeyChange> planKeys(Table& t, const std::vector<std::shared_ptr<Inde
         if (before) k.before = tag->keyFor(RecordImage(t, recno, *before));
         k.after = tag->keyFor(RecordImage(t, recno, after));
         if (before && k.before == k.after) continue;
+        if (k.after && tag->info().spec.candidate) {
+            // A candidate key must be unique among all records: refused before anything is written.
+            std::optional<KeyEntry> e = tag->seek(*k.after);
+            if (e && e->key == *k.after && e->recno != recno)
+                throw Error(err::UniquenessViolated, "Uniqueness of index " + tag->name() + " is violated (record " +
+                                                     std::to_string(e->recno) + " holds the key); nothing written");
+        }
         plan.push_back(std::move(k));
     }
     return plan;

@@ -20,71 +20,19 @@
 #include "plantdata/catalog.h"
 #include "plantdata/dbcreate.h"
 
+#include "support/files.h"
+
 namespace pdtest {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        static std::atomic<int> counter{0};
-        path = fs::temp_directory_path() /
-               ("pdtest-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::all, ec);
-        for (auto it = fs::recursive_directory_iterator(path, ec); it != fs::recursive_directory_iterator();
-             it.increment(ec))
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path, ec);
-    }
-    fs::path operator/(const std::string& name) const { return path / name; }
+using testsupport::readBytes;
+using testsupport::RunResult;
+using testsupport::run;
+
+struct TempDir : testsupport::TempDir {
+    TempDir() : testsupport::TempDir("pdtest") {}
 };
-
-inline std::string readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
-
-// Runs a program; its exit status and output.
-inline RunResult run(const std::vector<std::string>& argv) {
-    static std::atomic<int> counter{0};
-    std::string base = (fs::temp_directory_path() /
-                        ("pdtest-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
-                           .string();
-    std::string outPath = base + ".out", errPath = base + ".err";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int o = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(o, 1);
-        ::dup2(e, 2);
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    int st = 0;
-    ::waitpid(pid, &st, 0);
-    RunResult r;
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.out = readBytes(outPath);
-    r.err = readBytes(errPath);
-    fs::remove(outPath);
-    fs::remove(errPath);
-    return r;
-}
 
 // Runs SCRIPT with the independent reader's python; its standard output (and errors).
 inline std::string python(const std::string& script) {

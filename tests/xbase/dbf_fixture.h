@@ -13,36 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 namespace dbftest {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        static int counter = 0;
-        path = fs::temp_directory_path() / ("xbdbf-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path operator/(const std::string& name) const { return path / name; }
+using testsupport::readBytes;
+using testsupport::RunResult;
+using testsupport::run;
+using testsupport::writeBytes;
+
+struct TempDir : testsupport::TempDir {
+    TempDir() : testsupport::TempDir("xbdbf") {}
 };
-
-inline std::string readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void writeBytes(const fs::path& p, const std::string& data) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-}
 
 inline fs::path samplesDir() { return fs::path(FIXTURES_DIR) / "xbase-samples"; }
 
@@ -54,40 +38,6 @@ inline void copySamples(const fs::path& dir) {
         fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                 fs::perms::others_read);
     }
-}
-
-struct RunResult {
-    int status = -1;  // exit status, -1 when it did not exit normally
-    std::string out, err;
-};
-
-// Runs a program; stdout and stderr are collected through temporary files.
-inline RunResult run(const std::vector<std::string>& argv) {
-    static int counter = 0;
-    std::string base = (fs::temp_directory_path() / ("xbdbf-run-" + std::to_string(::getpid()) + "-" +
-                                                     std::to_string(counter++))).string();
-    std::string outPath = base + ".out", errPath = base + ".err";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int o = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(o, 1);
-        ::dup2(e, 2);
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    int st = 0;
-    ::waitpid(pid, &st, 0);
-    RunResult r;
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.out = readBytes(outPath);
-    r.err = readBytes(errPath);
-    fs::remove(outPath);
-    fs::remove(errPath);
-    return r;
 }
 
 inline RunResult xbtool(const std::vector<std::string>& args) {

@@ -80,12 +80,22 @@ TEST(CdxTags, UniqueTagsHoldTheLowestRecordOfEachKeyAndCandidatesRefuseDuplicate
 
     TagSpec candidate{"KEY", "N", "", false, false, true};
     EXPECT_NO_THROW(t->addTag(candidate));
+    const uint32_t before = t->recordCount();
     try {
         t->append({{0, Value::str("dup")}, {1, Value::number(20)}});
         ADD_FAILURE() << "a second key 20 was accepted";
     } catch (const Error& e) {
         EXPECT_EQ(e.number(), err::UniquenessViolated);
     }
+    try {
+        t->put(4, {{1, Value::number(20)}});
+        ADD_FAILURE() << "a replace giving a second key 20 was accepted";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), err::UniquenessViolated);
+    }
+    // Refused before anything reached the file: no record added, the index still matches.
+    EXPECT_EQ(t->refreshRecordCount(), before);
+    EXPECT_TRUE(t->check().empty()) << joined(t->check());
     TagSpec clash{"NAMES", "NAME", "", false, false, true};
     try {
         t->addTag(clash);
