@@ -33,6 +33,7 @@
 
 #include "bytes.h"
 #include "cdx.h"
+#include "fileio.h"
 #include "memo.h"
 #include "table.h"
 
@@ -44,6 +45,8 @@ using detail::getLe32;
 using detail::MemoFile;
 
 namespace {
+
+using detail::preadSome;
 
 constexpr off_t kLockBase = 0x4000000000000000LL;
 constexpr off_t kOpenByte = kLockBase;
@@ -82,19 +85,6 @@ int ofdLock(int fd, short type, off_t start, bool wait) {
     }
 }
 
-size_t preadSome(int fd, void* buf, size_t n, uint64_t off) {
-    size_t got = 0;
-    while (got < n) {
-        ssize_t r = ::pread(fd, static_cast<char*>(buf) + got, n - got, static_cast<off_t>(off + got));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            throw Error(err::ReadFailure, std::string("Error reading file: ") + std::strerror(errno));
-        }
-        if (r == 0) break;
-        got += static_cast<size_t>(r);
-    }
-    return got;
-}
 
 void pwriteAll(int fd, const void* buf, size_t n, uint64_t off) {
     size_t done = 0;

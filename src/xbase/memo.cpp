@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "error.h"
+#include "fileio.h"
 
 namespace xb::detail {
 
@@ -34,20 +35,6 @@ void putLe32(char* p, uint32_t v) {
     p[3] = static_cast<char>(v >> 24);
 }
 
-// Reads up to N bytes at OFF; returns how many were read.
-size_t preadSome(int fd, void* buf, size_t n, uint64_t off) {
-    size_t got = 0;
-    while (got < n) {
-        ssize_t r = ::pread(fd, static_cast<char*>(buf) + got, n - got, static_cast<off_t>(off + got));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            throw Error(err::ReadFailure, std::string("Error reading memo file: ") + std::strerror(errno));
-        }
-        if (r == 0) break;
-        got += static_cast<size_t>(r);
-    }
-    return got;
-}
 
 constexpr uint32_t kFptHeader = 512;
 constexpr uint64_t kMaxMemo = 0x7FFFFFF0;  // a memo larger than this is taken as damage
@@ -72,7 +59,7 @@ std::unique_ptr<MemoFile> MemoFile::open(const std::filesystem::path& file, Form
                                           std::strerror(errno) + ")");
     m->writable_ = writable;
     unsigned char h[32] = {};
-    size_t got = preadSome(m->fd_, h, sizeof h, 0);
+    size_t got = preadSome(m->fd_, h, sizeof h, 0, "memo file");
     if (format == Format::Fpt) {
         if (got < 8 || m->fileSize() < kFptHeader)
             throw Error(err::MemoInvalid, "Memo file is missing or invalid: " + file.filename().string() +
@@ -138,25 +125,25 @@ std::string MemoFile::read(uint32_t pointer, bool& binary) const {
 
     if (format_ == Format::Fpt) {
         unsigned char h[8];
-        if (preadSome(fd_, h, 8, off) < 8) throw bad("block header past the end of the file");
+        if (preadSome(fd_, h, 8, off, "memo file") < 8) throw bad("block header past the end of the file");
         uint32_t type = be32(h);
         uint32_t len = be32(h + 4);
         if (type > 2) throw bad("unknown block type " + std::to_string(type));
         if (len > kMaxMemo || off + 8 + len > size) throw bad("memo of " + std::to_string(len) +
                                                               " bytes runs past the end of the file");
         std::string data(len, '\0');
-        if (preadSome(fd_, data.data(), len, off + 8) < len) throw bad("short read");
+        if (preadSome(fd_, data.data(), len, off + 8, "memo file") < len) throw bad("short read");
         binary = type != 1;
         return data;
     }
 
     unsigned char h[8] = {};
-    size_t got = preadSome(fd_, h, 8, off);
+    size_t got = preadSome(fd_, h, 8, off, "memo file");
     if (got == 8 && h[0] == 0xFF && h[1] == 0xFF && h[2] == 0x08 && h[3] == 0x00) {
         uint32_t len = le32(h + 4);
         if (len < 8 || len > kMaxMemo || off + len > size) throw bad("memo length runs past the end of the file");
         std::string data(len - 8, '\0');
-        if (preadSome(fd_, data.data(), data.size(), off + 8) < data.size()) throw bad("short read");
+        if (preadSome(fd_, data.data(), data.size(), off + 8, "memo file") < data.size()) throw bad("short read");
         return data;
     }
     // Text up to the first end mark (0x1A), or to the end of the file.
@@ -164,7 +151,7 @@ std::string MemoFile::read(uint32_t pointer, bool& binary) const {
     std::string chunk(512, '\0');
     uint64_t at = off;
     while (at < size) {
-        size_t n = preadSome(fd_, chunk.data(), chunk.size(), at);
+        size_t n = preadSome(fd_, chunk.data(), chunk.size(), at, "memo file");
         if (n == 0) break;
         const char* end = static_cast<const char*>(std::memchr(chunk.data(), 0x1A, n));
         if (end) {
@@ -180,7 +167,7 @@ std::string MemoFile::read(uint32_t pointer, bool& binary) const {
 
 uint32_t MemoFile::endBlock() const {
     unsigned char h[4] = {};
-    preadSome(fd_, h, 4, 0);
+    preadSome(fd_, h, 4, 0, "memo file");
     uint64_t next = format_ == Format::Fpt ? be32(h) : le32(h);
     uint64_t size = fileSize();
     uint64_t bySize = (size + blockSize_ - 1) / blockSize_;
@@ -216,7 +203,7 @@ uint32_t MemoFile::write(uint32_t oldPointer, std::string_view bytes, bool binar
             uint64_t off = uint64_t(oldPointer) * blockSize_;
             unsigned char h[8];
             uint64_t size = fileSize();
-            if (off >= kFptHeader && off + 8 <= size && preadSome(fd_, h, 8, off) == 8) {
+            if (off >= kFptHeader && off + 8 <= size && preadSome(fd_, h, 8, off, "memo file") == 8) {
                 uint32_t oldType = be32(h);
                 uint64_t oldLen = be32(h + 4);
                 if (oldType <= 2 && off + 8 + oldLen <= size) {
