@@ -95,8 +95,10 @@ uint64_t scan(const fs::path& dir, const std::string& name) {
     uint64_t n = 0;
     double total = 0;
     size_t textBytes = 0;
+    std::string text;  // reused for every record
     for (wa.goTop(); !wa.eof(); wa.skip(1)) {
-        textBytes += wa.str(0).size();
+        wa.strInto(0, text);
+        textBytes += text.size();
         total += wa.num(6);
         total += wa.date(11);
         ++n;

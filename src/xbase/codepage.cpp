@@ -165,6 +165,12 @@ const CodePage& CodePage::forMark(uint8_t mark) {
 }
 
 std::string CodePage::decode(std::string_view bytes) const {
+    std::string out;
+    decodeInto(bytes, out);
+    return out;
+}
+
+void CodePage::decodeInto(std::string_view bytes, std::string& out) const {
     // Most stored text is ASCII, which is the same in UTF-8: copied as it is.
     size_t i = 0;
     if (asciiSame_) {
@@ -175,10 +181,19 @@ std::string CodePage::decode(std::string_view bytes) const {
             std::memcpy(&w, p + i, 8);
             if (w & 0x8080808080808080ULL) break;
         }
+        if (i < n && n >= 8 && i + 8 > n) {
+            // The last bytes, as the (overlapping) last word.
+            uint64_t w;
+            std::memcpy(&w, p + n - 8, 8);
+            if (!(w & 0x8080808080808080ULL)) i = n;
+        }
         while (i < n && !(p[i] & 0x80)) ++i;
-        if (i == n) return std::string(bytes);
+        if (i == n) {
+            out.resize(n);
+            if (n) std::memcpy(out.data(), p, n);
+            return;
+        }
     }
-    std::string out;
     out.reserve(bytes.size() + 8);
     out.assign(bytes.data(), i);
     for (; i < bytes.size(); ++i) {
@@ -186,7 +201,6 @@ std::string CodePage::decode(std::string_view bytes) const {
         if (cp < 0x80) out += static_cast<char>(cp);
         else appendUtf8(out, cp);
     }
-    return out;
 }
 
 std::string CodePage::encode(std::string_view utf8) const {

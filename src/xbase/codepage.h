@@ -22,6 +22,8 @@ public:
     // Bytes of this code page to UTF-8. Every byte decodes (bytes the code page leaves undefined
     // decode to the Unicode code point of the same value), so decode/encode round-trips all bytes.
     std::string decode(std::string_view bytes) const;
+    // The same text written into OUT (its storage reused; OUT must not hold BYTES).
+    void decodeInto(std::string_view bytes, std::string& out) const;
     // UTF-8 to bytes; throws Error(CharNotInCodePage) naming the character when one cannot be held.
     std::string encode(std::string_view utf8) const;
     // Upper / lower case of one byte of this code page (what UPPER() and LOWER() do to stored text).

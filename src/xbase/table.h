@@ -120,6 +120,8 @@ public:
     double decodeNumber(int field, std::string_view bytes) const;
     int32_t decodeDate(int field, std::string_view bytes) const;
     std::string decodeText(int field, std::string_view bytes) const;
+    // decodeText written into OUT (its storage reused; OUT must not hold BYTES).
+    void decodeTextInto(int field, std::string_view bytes, std::string& out) const;
 
     // Index tags: those of the structural index file (if any) and in-memory orders added to it.
     const std::vector<std::shared_ptr<IndexTag>>& tags() const { return tags_; }

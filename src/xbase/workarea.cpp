@@ -411,8 +411,14 @@ double WorkArea::num(std::string_view field) const { return get(field).asNumber(
 bool WorkArea::logical(std::string_view field) const { return get(field).asBool(); }
 int32_t WorkArea::date(std::string_view field) const { return get(field).asDate(); }
 std::string WorkArea::str(int field) const {
-    if (eof_ || !current_ || current_->isNull(field)) return {};
-    return table_->decodeText(field, current_->raw(field));
+    std::string out;
+    strInto(field, out);
+    return out;
+}
+
+void WorkArea::strInto(int field, std::string& out) const {
+    if (eof_ || !current_ || current_->isNull(field)) return out.clear();
+    table_->decodeTextInto(field, current_->raw(field), out);
 }
 
 double WorkArea::num(int field) const {

@@ -87,6 +87,7 @@ public:
     bool deleted() const;
     // Typed readers by field number, for scans: they build no Value (null reads as the empty value).
     std::string str(int field) const;
+    void strInto(int field, std::string& out) const;  // str(field) written into OUT, its storage reused
     double num(int field) const;
     int32_t date(int field) const;
 

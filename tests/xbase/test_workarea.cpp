@@ -215,6 +215,29 @@ TEST(Navigation, ScatterGatherKeepsFieldsNotInTheMap) {
     EXPECT_EQ(wa.num("SPECIESCD"), 3);
 }
 
+TEST(Navigation, StrIntoReusesTheBufferAndGivesWhatStrGives) {
+    Workspace ws;
+    WorkArea& wa = ws.createCursor("names", {{"NAME", 'C', 10, 0}});
+    for (const char* s : {"Rosa", "Émile", "Œuf ½ ü"}) wa.append({{"NAME", Value::str(s)}});
+    std::string out(64, 'x');  // longer than any field: replaced, not appended to
+    const char* storage = out.data();
+    int n = 0;
+    for (wa.goTop(); !wa.eof(); wa.skip(1), ++n) {
+        wa.strInto(0, out);
+        EXPECT_EQ(out, wa.str(0));
+        EXPECT_EQ(out.data(), storage);
+    }
+    EXPECT_EQ(n, 3);
+    wa.goTop();
+    wa.skip(1);
+    wa.strInto(0, out);
+    EXPECT_EQ(out, "Émile     ");
+    wa.goBottom();
+    wa.skip(1);
+    wa.strInto(0, out);  // at eof: the empty text, as str() gives
+    EXPECT_EQ(out, "");
+}
+
 TEST(Workspace, AliasesAndCloseAll) {
     TempDir dir;
     DbfTable::create(dir.path / "FAMILIES.DBF", {{"FAMILYCD", 'C', 4, 0}, {"FAMILY", 'C', 30, 0}});
