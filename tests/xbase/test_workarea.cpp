@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "support/files.h"
 #include "xbase/workarea.h"
 
 using namespace xb;
@@ -13,15 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / ("xbwa-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    static inline int counter = 0;
+struct TempDir : testsupport::TempDir {
+    TempDir() : testsupport::TempDir("xbwa") {}
 };
 
 // A cursor of plants-like rows: genus code, species code, name.
