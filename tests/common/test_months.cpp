@@ -1,0 +1,172 @@
+// Month names from the message texts, and tab-separated text files made in place.
+#include <sys/stat.h>
+
+#include "common/months.h"
+#include "common/tabfile.h"
+#include "common/tables.h"
+#include "common/text.h"
+#include "fixture.h"
+#include "support/files.h"
+
+namespace {
+
+using testsupport::readBytes;
+using testsupport::writeBytes;
+
+const char* const kEnglish[] = {"January", "February", "March",     "April",   "May",      "June",
+                                "July",    "August",   "September", "October", "November", "December"};
+
+class MonthsTest : public RuntimeTest {
+protected:
+    // The month texts (in place of the seeded ones), leaving out the months in SKIP; OTHER gives
+    // the other-language texts.
+    void addMonths(std::vector<int> skip = {}, std::function<std::string(int)> other = {}) {
+        rt::UseTable m(s, "messages");
+        m->scan([](xb::WorkArea& w) {
+            if (rt::beginsWith(w.str("CALLCODE"), "XR421S01")) w.deleteRecord();
+            return true;
+        });
+        for (int month = 1; month <= 12; ++month) {
+            if (std::find(skip.begin(), skip.end(), month) != skip.end()) continue;
+            m->append({{"CALLCODE", xb::Value::str("XR421S01" + std::to_string(33 + month))},
+                       {"MESAGE", xb::Value::str(std::string(" ") + kEnglish[month - 1] + " ")},
+                       {"OMESAGE", xb::Value::str(other ? other(month) : "")}});
+        }
+    }
+    struct Row {
+        int no;
+        std::string name, date;
+    };
+    std::vector<Row> rows() {
+        std::vector<Row> out;
+        xb::WorkArea& w = s.data.area("wfMonths");
+        EXPECT_EQ(w.orderName(), "MONTHNAME");
+        for (w.goTop(); !w.eof(); w.skip())
+            out.push_back({static_cast<int>(w.num("MONTHNO")), xb::rtrim(w.str("MONTHNAME")), xb::dtos(w.date("MEDATE"))});
+        return out;
+    }
+};
+
+TEST_F(MonthsTest, TwelveNamesInNameOrderWithTheirLastDays) {
+    addMonths();
+    K6COMMON::makeMONTHS(s, 2023);
+    std::vector<Row> r = rows();
+    ASSERT_EQ(r.size(), 12u);
+    EXPECT_EQ(r.front().name, "April");
+    EXPECT_EQ(r.back().name, "September");
+    std::map<int, std::string> last;
+    for (const Row& x : r) last[x.no] = x.date;
+    EXPECT_EQ(last[1], "20230131");
+    EXPECT_EQ(last[2], "20230228");
+    EXPECT_EQ(last[4], "20230430");
+    EXPECT_EQ(last[12], "20231231");
+    EXPECT_EQ(s.vars.text("callcode"), "XR421S0145");
+    EXPECT_FALSE(s.data.used("messages"));
+    // In a leap year February ends on the 29th.
+    K6COMMON::makeMONTHS(s, 2024);
+    for (const Row& x : rows()) {
+        if (x.no == 2) EXPECT_EQ(x.date, "20240229");
+    }
+    // The cursor's other order is by number.
+    xb::WorkArea& w = s.data.area("wfMonths");
+    w.setOrder("MONTHNO");
+    w.goTop();
+    EXPECT_EQ(w.num("MONTHNO"), 1);
+}
+
+TEST_F(MonthsTest, MissingTextsAndTheOtherLanguage) {
+    struct Case {
+        std::vector<int> skip;
+        bool other;
+        size_t rows;
+        std::string first, callcode;
+    };
+    auto otherNames = [](int month) {
+        if (month == 3) return std::string();
+        if (month == 1) return std::string("Eneroooooooooooooooo");  // 20 characters
+        return "Mes " + std::to_string(month);
+    };
+    const Case cases[] = {
+        {{1}, false, 1, "", "XR421S0134"},
+        {{5}, false, 11, "April", "XR421S0145"},
+        {{}, true, 12, "", "XR421S0145"},  // March has no other-language text: an empty name
+    };
+    for (const Case& c : cases) {
+        addMonths(c.skip, otherNames);
+        s.vars.setLogical("PA_altlang", c.other);
+        K6COMMON::makeMONTHS(s, 2023);
+        std::vector<Row> r = rows();
+        ASSERT_EQ(r.size(), c.rows);
+        EXPECT_EQ(r.front().name, c.first);
+        EXPECT_EQ(s.vars.text("callcode"), c.callcode);
+        for (const Row& x : r) {
+            if (c.other && x.no == 1) EXPECT_EQ(x.name, otherNames(1).substr(0, 14));
+        }
+    }
+}
+
+TEST_F(MonthsTest, OpenMessagesStaysOpen) {
+    addMonths();
+    s.data.use(sys, "messages");
+    K6COMMON::makeMONTHS(s, 2023);
+    EXPECT_TRUE(s.data.used("messages"));
+    EXPECT_EQ(rows().size(), 12u);
+}
+
+TEST(TabText, RunsOfThreeOrMoreSpacesBecomeTabs) {
+    struct Case {
+        const char* in;
+        const char* out;
+        int runs;
+    };
+    const Case cases[] = {
+        {"a   b  c      d", "a\tb  c\td", 2},
+        {"  x  ", "x", 0},
+        {"", "", 0},
+        {"     ", "", 0},
+        {"a\t   b\n   c", "a\t\tb\n\tc", 2},
+        {"a    b\n", "a\tb\n", 1},
+        {"line one   \n   line two", "line one\t\n\tline two", 2},
+        {"\xa0\xa0\xa0 x", "\xa0\xa0\xa0 x", 0},  // only the space character is a blank
+    };
+    for (const Case& c : cases) {
+        int runs = -1;
+        EXPECT_EQ(K6COMMON::tabText(c.in, runs), c.out) << c.in;
+        EXPECT_EQ(runs, c.runs) << c.in;
+    }
+}
+
+class TabFileTest : public RuntimeTest {};
+
+TEST_F(TabFileTest, RewritesTheFileAndReportsTheCount) {
+    const fs::path f = root / "plants.txt";
+    writeBytes(f, "  Acer   Maple  tree      12\n");
+    ::chmod(f.c_str(), 0640);
+    K6COMMON::mktabFile(s, f.string());
+    EXPECT_EQ(readBytes(f), "Acer\tMaple  tree\t12\n");
+    struct stat st {};
+    ::stat(f.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    ASSERT_EQ(dialogs->messages().size(), 1u);
+    EXPECT_EQ(dialogs->messages()[0].title, "Information");
+    EXPECT_EQ(dialogs->texts()[0], "Tab delimited txt file has been created\nFile is called:\n" + f.string() +
+                                       "\n\nMore info:\n2 blocks of white space were removed");
+    // Nothing is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);  // system/ and the file
+}
+
+TEST_F(TabFileTest, AMissingOrReadOnlyFileIsReportedAndLeftAsItWas) {
+    K6COMMON::mktabFile(s, (root / "missing.txt").string());
+    EXPECT_FALSE(fs::exists(root / "missing.txt"));
+    const fs::path f = root / "locked.txt";
+    writeBytes(f, "a   b");
+    ::chmod(f.c_str(), 0444);
+    K6COMMON::mktabFile(s, f.string());
+    EXPECT_EQ(readBytes(f), "a   b");
+    EXPECT_EQ(dialogs->texts(), (std::vector<std::string>{"Unable to make Tabbed file\ntxt File does not exist",
+                                                          "Cannot open or create output file"}));
+    for (const auto& m : dialogs->messages()) EXPECT_EQ(m.title, "Warning");
+    ::chmod(f.c_str(), 0644);
+}
+
+}  // namespace
