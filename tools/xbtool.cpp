@@ -7,6 +7,7 @@
 //   xbtool delete FILE RECNO
 //   xbtool recall FILE RECNO
 //   xbtool create FILE name:TYPE:LEN[:DEC]... [--version 0x30|0x03|0xF5] [--codepage N]
+//                 [--tag NAME=EXPR[,for=EXPR][,unique|,candidate][,descending]]...
 //   xbtool check FILE
 //   xbtool reindex FILE
 //   xbtool seek FILE TAG KEY
@@ -16,7 +17,9 @@
 // memos (G fields, binary memos) as base64; an empty value blanks the field.
 // Exit status: 0 done, 1 check found problems, 2 failure ("Error <number>: <message>" on stderr).
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -361,18 +364,94 @@ int setDeleted(const Args& a, bool del) {
 int cmdDelete(const Args& a) { return setDeleted(a, true); }
 int cmdRecall(const Args& a) { return setDeleted(a, false); }
 
+// The parts of TEXT between commas that stand outside parentheses and quoted text, so that a key
+// expression keeps its own commas ("SUBSTR(NAME,1,3)").
+std::vector<std::string> splitTopLevel(const std::string& text) {
+    std::vector<std::string> parts(1);
+    int depth = 0;
+    char quote = 0;
+    for (char c : text) {
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[') {
+            quote = ']';
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            parts.emplace_back();
+            continue;
+        }
+        parts.back() += c;
+    }
+    return parts;
+}
+
+// NAME=EXPR[,for=EXPR][,unique|,candidate][,descending]
+TagSpec parseTagOption(const std::string& text, const char* use) {
+    std::vector<std::string> parts = splitTopLevel(text);
+    size_t eq = parts[0].find('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 == parts[0].size()) throw usage(use);
+    TagSpec spec;
+    spec.name = parts[0].substr(0, eq);
+    spec.expr = parts[0].substr(eq + 1);
+    for (size_t i = 1; i < parts.size(); ++i) {
+        std::string word = upperAscii(parts[i]);
+        if (word.rfind("FOR=", 0) == 0 && word.size() > 4 && spec.forExpr.empty()) spec.forExpr = parts[i].substr(4);
+        else if (word == "UNIQUE" && !spec.unique && !spec.candidate) spec.unique = true;
+        else if (word == "CANDIDATE" && !spec.unique && !spec.candidate) spec.candidate = true;
+        else if (word == "DESCENDING" && !spec.descending) spec.descending = true;
+        else throw usage(use);
+    }
+    return spec;
+}
+
+// A whole number in C notation (0x30, 48), or nothing.
+std::optional<long> wholeNumber(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 0);
+    if (errno != 0 || end != text.c_str() + text.size()) return std::nullopt;
+    return v;
+}
+
 int cmdCreate(const Args& a) {
-    const char* use = "create FILE name:TYPE:LEN[:DEC]... [--version 0x30|0x03|0xF5] [--codepage N]";
+    const char* use =
+        "create FILE name:TYPE:LEN[:DEC]... [--version 0x30|0x03|0xF5] [--codepage N] "
+        "[--tag NAME=EXPR[,for=EXPR][,unique|,candidate][,descending]]...";
     if (a.size() < 2) throw usage(use);
     CreateOptions opt;
     std::vector<FieldSpec> specs;
+    std::vector<TagSpec> tags;
     for (size_t i = 1; i < a.size(); ++i) {
-        if (a[i] == "--version" && i + 1 < a.size()) {
-            opt.version = static_cast<uint8_t>(std::stoul(a[++i], nullptr, 0));
-            continue;
-        }
-        if (a[i] == "--codepage" && i + 1 < a.size()) {
-            opt.codePage = std::stoi(a[++i]);
+        if (a[i] == "--version" || a[i] == "--codepage" || a[i] == "--tag") {
+            if (i + 1 >= a.size()) throw usage(use);
+            const std::string& v = a[++i];
+            if (a[i - 1] == "--tag") {
+                tags.push_back(parseTagOption(v, use));
+                continue;
+            }
+            std::optional<long> n = wholeNumber(v);
+            if (a[i - 1] == "--version") {
+                if (!n || (*n != 0x30 && *n != 0x03 && *n != 0xF5))
+                    throw usage(std::string(use) + " (--version " + v + ": tables are created as kind 0x30, 0x03 or 0xF5)");
+                opt.version = static_cast<uint8_t>(*n);
+            } else {
+                bool known = false;
+                if (n && *n > 0 && *n < 100000) {
+                    try {
+                        CodePage::forNumber(static_cast<int>(*n));
+                        known = true;
+                    } catch (const Error&) {
+                    }
+                }
+                if (!known) throw usage(std::string(use) + " (--codepage " + v + ": not a code page of the engine)");
+                opt.codePage = static_cast<int>(*n);
+            }
             continue;
         }
         std::vector<std::string> parts;
@@ -387,14 +466,15 @@ int cmdCreate(const Args& a) {
         FieldSpec f;
         f.name = parts[0];
         f.type = parts[1][0];
-        try {
-            if (parts.size() > 2) f.len = std::stoi(parts[2]);
-            if (parts.size() > 3) f.dec = std::stoi(parts[3]);
-        } catch (const std::exception&) {
-            throw usage(use);
-        }
+        std::optional<long> len = parts.size() > 2 ? wholeNumber(parts[2]) : std::optional<long>(0);
+        std::optional<long> dec = parts.size() > 3 ? wholeNumber(parts[3]) : std::optional<long>(0);
+        if (!len || !dec || *len < 0 || *len > 65535 || *dec < 0 || *dec > 255) throw usage(use);
+        f.len = static_cast<int>(*len);
+        f.dec = static_cast<int>(*dec);
         specs.push_back(f);
     }
+    if (specs.empty()) throw usage(use);
+    if (!tags.empty()) opt.tags = &tags;
     DbfTable::create(a[0], specs, opt);
     return 0;
 }
@@ -474,7 +554,8 @@ const Command kCommands[] = {
     {"replace", "replace FILE RECNO name=value...", cmdReplace},
     {"delete", "delete FILE RECNO", cmdDelete},
     {"recall", "recall FILE RECNO", cmdRecall},
-    {"create", "create FILE name:TYPE:LEN[:DEC]... [--version HEX] [--codepage N]", cmdCreate},
+    {"create", "create FILE name:TYPE:LEN[:DEC]... [--version HEX] [--codepage N] [--tag NAME=EXPR[,OPTION]...]",
+     cmdCreate},
     {"check", "check FILE", cmdCheck},
     {"reindex", "reindex FILE", cmdReindex},
     {"seek", "seek FILE TAG KEY", cmdSeek},

@@ -375,7 +375,7 @@ std::shared_ptr<DbfTable> DbfTable::openFile(const fs::path& file, OpenOptions o
 
     // Memo file.
     bool hasMemo = std::any_of(t->fields_.begin(), t->fields_.end(), [](const FieldDef& f) { return f.isMemo(); });
-    fs::path folder = file.parent_path();
+    fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     if (hasMemo) {
         bool fpt = prefersFpt(im.version);
         fs::path mp = findFile(folder, t->name_, fpt ? "fpt" : "dbt");

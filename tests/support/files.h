@@ -56,8 +56,9 @@ struct RunResult {
     std::string out, err;
 };
 
-// Runs a program (ARGV[0] is its path); stdout and stderr are collected through temporary files.
-inline RunResult run(const std::vector<std::string>& argv) {
+// Runs a program (ARGV[0] is its path) in the folder CWD (empty: this process's folder); stdout
+// and stderr are collected through temporary files.
+inline RunResult run(const std::vector<std::string>& argv, const fs::path& cwd = {}) {
     static std::atomic<int> counter{0};
     std::string base = (fs::temp_directory_path() /
                         ("plantsuite-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
@@ -69,6 +70,7 @@ inline RunResult run(const std::vector<std::string>& argv) {
         int e = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(o, 1);
         ::dup2(e, 2);
+        if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);

@@ -40,10 +40,10 @@ inline void copySamples(const fs::path& dir) {
     }
 }
 
-inline RunResult xbtool(const std::vector<std::string>& args) {
+inline RunResult xbtool(const std::vector<std::string>& args, const fs::path& cwd = {}) {
     std::vector<std::string> argv{XBTOOL};
     argv.insert(argv.end(), args.begin(), args.end());
-    return run(argv);
+    return run(argv, cwd);
 }
 
 // Compares the engine's reading of each table (xbtool dump) with dbfread and the dbf package.

@@ -206,3 +206,48 @@ TEST(CdxTags, XbtoolListsSeeksChecksAndReindexes) {
     for (std::string l; std::getline(lines, l);) first.push_back(l.substr(0, l.find('\t')));
     EXPECT_EQ(first, (std::vector<std::string>{"4  ", "2  ", "1  ", "3  "}));
 }
+
+TEST(CdxTags, XbtoolCreatesTablesWithTagsFromABareName) {
+    TempDir dir;
+    RunResult made = xbtool({"create", "X.DBF", "NAME:C:10", "NOTE:M:10", "N:N:6", "--tag",
+                             "KEY=UPPER(SUBSTR(NAME,1,3)),for=N>1,descending", "--tag", "NUM=N,candidate"},
+                            dir.path);
+    ASSERT_EQ(made.status, 0) << made.err;
+    for (const char* f : {"X.DBF", "X.FPT", "X.CDX"}) EXPECT_TRUE(fs::exists(dir / f)) << f;
+    std::string file = (dir / "X.DBF").string();
+    EXPECT_EQ(xbtool({"append", file, "NAME=fig", "N=5", "NOTE=memo"}).status, 0);
+    EXPECT_EQ(xbtool({"append", file, "NAME=pear", "N=7"}).status, 0);
+    RunResult taken = xbtool({"append", file, "NAME=kiwi", "N=5"});
+    EXPECT_EQ(taken.status, 2);
+    EXPECT_NE(taken.err.find("Error 1884"), std::string::npos) << taken.err;
+
+    RunResult info = xbtool({"info", file});
+    EXPECT_NE(info.out.find("KEY        key=UPPER(SUBSTR(NAME,1,3)) for=N>1 type=C len=3 descending keys=2"),
+              std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("NUM        key=N type=N len=8 candidate keys=2"), std::string::npos) << info.out;
+    RunResult c = xbtool({"check", file});
+    EXPECT_EQ(c.status, 0) << c.out;
+    RefResult ref = readReference(dir / "X.CDX", {"NUM"});
+    EXPECT_EQ(ref.status, 0) << ref.raw;
+    EXPECT_TRUE(ref.tags["KEY"].descending);
+    EXPECT_EQ(ref.tags["NUM"].entries.size(), 2u);
+}
+
+TEST(CdxTags, XbtoolCreateRefusesBadOptionsWithAUsageErrorAndLeavesNothing) {
+    struct Case {
+        std::vector<std::string> options;
+    } cases[] = {
+        {{"--version", "zz"}},      {{"--version", "0x99"}},      {{"--version"}},
+        {{"--codepage", "cp1252"}}, {{"--codepage", "77"}},       {{"--tag", "NOEXPR"}},
+        {{"--tag", "A=NAME,unique,candidate"}}, {{"--tag", "A=NAME,sideways"}}, {{"NAME:C:ten"}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::vector<std::string> args{"create", "X.DBF", "NAME:C:10", "NOTE:M:10"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        RunResult r = xbtool(args, dir.path);
+        EXPECT_EQ(r.status, 2) << c.options[0];
+        EXPECT_EQ(r.err.rfind("Error 11: usage: xbtool create", 0), 0u) << r.err;
+        EXPECT_TRUE(fs::is_empty(dir.path)) << c.options[0];
+    }
+}

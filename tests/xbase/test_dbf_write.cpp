@@ -92,7 +92,8 @@ TEST(DbfWrite, ReplaceKeepsEveryOtherByteAndMemoBlocksMoveOnlyWhenTheyMust) {
     t->append({{name, Value::str("Rosa")}, {qty, Value::number(7)}, {note, Value::str(std::string(100, 'A'))}});
     t->append({{name, Value::str("Salvia")}, {note, Value::str(std::string(50, 'B'))}});
     auto pointer = [&](uint32_t r) {
-        std::string_view raw = RecordImage(*t, r, t->readRecord(r)).raw(note);
+        RecordImage rec(*t, r, t->readRecord(r));  // RAW points into REC's image
+        std::string_view raw = rec.raw(note);
         return static_cast<uint32_t>(static_cast<unsigned char>(raw[0]) | (static_cast<unsigned char>(raw[1]) << 8));
     };
     const uint32_t p1 = pointer(1), p2 = pointer(2);
