@@ -12,6 +12,7 @@
 #include "common/layout.h"
 #include "common/messages.h"
 #include "common/screensteps.h"
+#include "common/storable.h"
 #include "common/tables.h"
 #include "common/text.h"
 #include "ui_HM000S03.h"
@@ -186,6 +187,8 @@ void HM000S03::save() {
         messages->setOrder("CALLCODE");
         if (callcode.size() <= 10 && messages->seek(xb::Value::str(rt::padr(callcode, 10)))) {
             const std::string text = ui_->mesage->toPlainText().toStdString();
+            // Refused before anything is written; the screen stays open with the text.
+            if (!rt::checkStorable(s_, *messages, {text})) return;
             if (englishShown()) {
                 messages->replace("MESAGE", xb::Value::str(text));
                 if (rt::trim(messages->str("OMESAGE")).empty())

@@ -76,6 +76,10 @@ TrapDecision errtrapaMessage(int errnum) {
                     false};
         case 1881:
             return {"Error in hyperlink\n\nEdit the hyperlink", true};
+        case 2029:
+            // A character typed by the user that the table cannot hold: the user's error, not the
+            // program's; the screen stays open with the text (common/storable.h refuses it first).
+            return {"This text cannot be stored in this database", true};
         default:
             return {"SYSTEM ERROR. See Error File for details", false};
     }
@@ -111,6 +115,7 @@ ErrorOutcome errtrapa(Session& s, const ErrorInfo& e) {
     // The row is on disk before the user sees the message.
     const std::string problem = logError(s, e, message, statement);
     std::string text = d.message;
+    if (e.number == xb::err::CharNotInCodePage && !e.message.empty()) text += "\n\n" + e.message;
     if (!problem.empty()) text += "\n\nThe error could not be written to the error file: " + problem;
     warn(s, text);
     if (d.goOn) {

@@ -10,7 +10,8 @@ namespace HMPROCS {
 
 // The global handler of every program: logs the failure in errfile (before any message), tells
 // the user by error number and lets the program go on (125, the two photo-folder cases of 202,
-// 1705, 1881) or ends the application through the ending sequence.
+// 1705, 1881, 2029: a character the table's code page lacks) or ends the application through the
+// ending sequence.
 rt::ErrorOutcome errtrapa(rt::Session& s, const rt::ErrorInfo& e);
 // The launcher's handler while a program starts: "Program ... not found" by edition for error 1,
 // a report line for others; the program goes on.

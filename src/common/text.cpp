@@ -1,6 +1,7 @@
 // Text helpers of the runtime.
 #include "common/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -94,24 +95,52 @@ std::string replaceAll(std::string s, std::string_view from, std::string_view to
     return s;
 }
 
-std::string fitCodePage(const xb::CodePage& cp, std::string_view utf8) {
-    try {
-        cp.encode(utf8);
-        return std::string(utf8);
-    } catch (const xb::Error&) {
-    }
-    std::string out;
+namespace {
+// Calls EACH with every character (its UTF-8 bytes) of UTF8 and whether CP can hold it.
+template <class F>
+void eachChar(const xb::CodePage& cp, std::string_view utf8, F each) {
     for (size_t i = 0; i < utf8.size();) {
         size_t n = std::min(seqLen(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
         std::string_view ch = utf8.substr(i, n);
+        bool ok = true;
         try {
             cp.encode(ch);
-            out.append(ch);
         } catch (const xb::Error&) {
-            out += '?';
+            ok = false;
         }
+        each(ch, ok);
         i += n;
     }
+}
+
+bool wholeTextFits(const xb::CodePage& cp, std::string_view utf8) {
+    try {
+        cp.encode(utf8);
+        return true;
+    } catch (const xb::Error&) {
+        return false;
+    }
+}
+}  // namespace
+
+std::string fitCodePage(const xb::CodePage& cp, std::string_view utf8) {
+    if (wholeTextFits(cp, utf8)) return std::string(utf8);
+    std::string out;
+    eachChar(cp, utf8, [&](std::string_view ch, bool ok) {
+        if (ok)
+            out.append(ch);
+        else
+            out += '?';
+    });
+    return out;
+}
+
+std::vector<std::string> unstorableChars(const xb::CodePage& cp, std::string_view utf8) {
+    std::vector<std::string> out;
+    if (wholeTextFits(cp, utf8)) return out;
+    eachChar(cp, utf8, [&](std::string_view ch, bool ok) {
+        if (!ok && std::find(out.begin(), out.end(), ch) == out.end()) out.emplace_back(ch);
+    });
     return out;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace xb {
 class CodePage;
@@ -34,5 +35,8 @@ std::string replaceAll(std::string s, std::string_view from, std::string_view to
 // The text with every character that the code page cannot hold replaced by '?': what can be
 // written into a field of a table in that code page.
 std::string fitCodePage(const xb::CodePage& cp, std::string_view utf8);
+// The characters of UTF8 that the code page cannot hold, each once, in the order they first
+// appear; empty when the whole text can be stored (common/storable.h builds the rule on it).
+std::vector<std::string> unstorableChars(const xb::CodePage& cp, std::string_view utf8);
 
 }  // namespace rt

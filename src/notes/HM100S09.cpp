@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "common/storable.h"
 #include "notes/HM004R04.h"
 #include "plantdata/plname.h"
 #include "xbase/error.h"
@@ -250,15 +251,7 @@ void HM100S09::print() {
 
 HM100S09::StorableCheck HM100S09::codePageCheck(const xb::CodePage& cp) {
     const xb::CodePage* page = &cp;
-    return [page](const std::string& utf8) -> std::string {
-        try {
-            page->encode(utf8);
-            return {};
-        } catch (const xb::Error& e) {
-            return std::string("These notes cannot be saved as they are:\n\n") + e.what() +
-                   "\n\nReplace that character and save again";
-        }
-    };
+    return [page](const std::string& utf8) { return rt::unstorableMessage(*page, {utf8}); };
 }
 
 void HM100S09::saveChanges() {

@@ -1,5 +1,6 @@
 #include "ui/HMT01S01.h"
 
+#include "common/storable.h"
 #include "common/tables.h"
 #include "common/text.h"
 #include "ui_HMT01S01.h"
@@ -355,6 +356,7 @@ void HMT01S01::addClick() {
     if (tutorno() == 0) return;
     auto& f = *form_;
     const std::string text = f.edtStepText->toPlainText().toStdString();
+    if (!rt::checkStorable(session(), tut(), {text, f.txtFormcd->text().toStdString()})) return;
     std::string english = text, other;
     double lang = session().vars.numberOr("altlangno", 0);
     if (otherActive()) {
@@ -388,6 +390,7 @@ void HMT01S01::upClick() {
     auto& f = *form_;
     xb::WorkArea& t = tut();
     const std::string text = f.edtStepText->toPlainText().toStdString();
+    if (!rt::checkStorable(session(), t, {text, f.txtFormcd->text().toStdString()})) return;
     t.go(orecno_);
     t.replace({{"stepno", xb::Value::number(f.txtStepNo->text().toDouble())},
                {"formcd", xb::Value::str(f.txtFormcd->text().toStdString())},

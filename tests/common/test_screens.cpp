@@ -134,6 +134,20 @@ TEST_F(ScreensTest, MakersSaveFillsTheEmptySideWithItsPendingText) {
     EXPECT_EQ(stored().count("HM999S0304"), 1u);
 }
 
+TEST_F(ScreensTest, MakersSaveOfTextTheTableCannotHoldIsRefusedAndTheScreenStays) {
+    s.vars.setLogical("plumoguy", true);
+    const auto before = stored();
+    HM000S03 w(s);
+    w.show();
+    w.findChild<QTextEdit*>("mesage")->setPlainText(QString::fromUtf8("\u0141\u00f3d\u017a"));
+    button(w, "masterEdit")->click();
+    ASSERT_EQ(dialogs->texts().size(), 1u);
+    EXPECT_EQ(dialogs->texts()[0], "The characters \u0141, \u017a cannot be stored in this database (code page 1252)");
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(text(w), "\u0141\u00f3d\u017a");
+    EXPECT_EQ(stored(), before);
+}
+
 TEST_F(ScreensTest, MissingLanguageTurnsEditingOff) {
     {
         rt::UseTable l(s, "language");

@@ -62,8 +62,8 @@ struct TutorialTest : ::testing::Test {
                       {{"TUTORNO", N(st.tno)}, {"STEPNO", N(st.sno)}, {"FORMCD", S(st.formcd)},
                        {"TUTORTEXT", S(st.text)}, {"OTUTORTEXT", S(std::string("NL ") + st.text)},
                        {"CLICKDONE", L(st.clickdone)}, {"LEFTPOSN", N(100 + 10 * i)}, {"TOPPOSN", N(50 + i)},
-                       {"ALTLANGNO", N(1)}});
-        (void)++i;
+                       {"ALTLANGNO", N(1)}}),
+                ++i;
     }
     QPointer<ui::HMT01S01> open(double tutorno, double stepno, const char* caller) {
         env.s.vars.setNumber("tutorno", tutorno);
@@ -158,6 +158,7 @@ TEST_F(TutorialTest, UsersWalkTheStepsInEitherLanguage) {
     EXPECT_EQ(texts().back(), "No more previous steps.");
     f.cmdNext->click();
     EXPECT_EQ(f.txtStepNo->text(), "2");
+    EXPECT_EQ(t->pos(), QPoint(110, 51));  // each step stands where it was placed
     f.cmdNext->click();
     EXPECT_EQ(texts().back(), "No more steps");
     EXPECT_EQ(f.txtStepNo->text(), "2");
@@ -282,6 +283,30 @@ TEST_F(TutorialTest, MakersAddAndUpFillThePendingSide) {
     EXPECT_FALSE(t->changesPending());
     t->close();
     EXPECT_EQ(onDisk(), "7.1 A s1/NL s1|7.2 A Second step/Tweede stap");
+}
+
+TEST_F(TutorialTest, MakersTextTheTableCannotHoldIsRefusedAndKept) {
+    steps({{7, 1, "A", "s1"}});
+    env.s.vars.setLogical("plumoguy", true);
+    auto t = open(7, 1, "A");
+    Controls f = ctl(t);
+    const QString bad = QString::fromUtf8("Tap \u2192 then \U0001F600");
+    const std::string message =
+        "The characters \u2192, \U0001F600 cannot be stored in this database (code page 1252)";
+    // Up on the current step, then Add of a new one: refused, the text stays, nothing written.
+    f.edtStepText->setPlainText(bad);
+    f.cmdUp->click();
+    EXPECT_EQ(f.edtStepText->toPlainText(), bad);
+    t->close();
+    t = open(7, 5, "A");  // no such step: a new one
+    ctl(t).edtStepText->setPlainText(bad);
+    ctl(t).cmdAdd->click();
+    EXPECT_EQ(texts(), (std::vector<std::string>{message, message}));
+    EXPECT_EQ(ctl(t).edtStepText->toPlainText(), bad);
+    EXPECT_FALSE(t->closing());
+    EXPECT_FALSE(env.s.ended);
+    t->close();
+    EXPECT_EQ(onDisk(), "7.1 A s1/NL s1");
 }
 
 TEST_F(TutorialTest, PendingTextMessages) {

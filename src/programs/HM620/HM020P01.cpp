@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/session.h"
+#include "common/storable.h"
 #include "xbase/workarea.h"
 
 namespace HM020P01 {
@@ -66,13 +67,13 @@ void seekName(rt::Session& s, xb::WorkArea& area, const char* tag, const std::st
     if (text.empty())
         area.goTop();
     else
-        area.seek(xb::Value::str(xb::upperText(text)));
+        rt::seekText(area, xb::upperText(text));
 }
 
 }  // namespace
 
 uint32_t findFamilyNamed(rt::Session& s, const std::string& name) {
-    const std::string wanted = xb::rtrim(name);
+    const std::string wanted = xb::alltrim(name);
     if (wanted.empty()) return 0;
     xb::WorkArea& f = s.data.area("families");
     seekName(s, f, "family", wanted);
@@ -179,6 +180,10 @@ void viewer(rt::Session& s, QWidget* parent) {
     if (current >= 0) {
         grid->setCurrentCell(current, 0);
         grid->scrollToItem(grid->item(current, 0), QAbstractItemView::PositionAtTop);
+    } else if (atEnd) {
+        // Opened at the end of the table: the last names are in view and no row is marked.
+        grid->setCurrentCell(-1, -1);
+        grid->scrollToBottom();
     }
     auto* layout = new QVBoxLayout(&dlg);
     layout->addWidget(grid);

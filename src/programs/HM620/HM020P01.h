@@ -33,8 +33,8 @@ void fillBM(rt::Session& s);
 // character order (capitals first): the name as stored and the record number in gendata.
 void fillgens(rt::Session& s);
 
-// Whole-name lookup of a family ignoring case (trailing blanks do not count; a shorter name never
-// matches a longer one): the record number, 0 when no family has the name. Leaves families on the
+// Whole-name lookup of a family ignoring case (surrounding blanks do not count; a shorter name never
+// matches a longer one; a name the table's code page cannot hold matches none): the record number, 0 when no family has the name. Leaves families on the
 // record found (or where the search ended) in order family.
 uint32_t findFamilyNamed(rt::Session& s, const std::string& name);
 // The first family (tag family) whose name begins with TEXT ignoring case: its record number, 0 when

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/links.h"
+#include "common/storable.h"
 #include "notes/HM100S09.h"
 #include "plantdata/families.h"
 #include "programs/HM620/HM020P01.h"
@@ -85,12 +86,20 @@ void HM620S02::warn(const char* text, const char* title) {
 }
 
 bool HM620S02::takeName(std::string& name) {
-    name = form_->family->text().toStdString();
-    session().vars.setText("family", name);
-    if (!blank(name)) return true;
-    warn("Family cannot be blank", "Warning");
-    form_->family->setFocus();
-    return false;
+    rt::Session& s = session();
+    // Surrounding blanks are not part of a name: the lookup and the write both see it trimmed.
+    name = xb::alltrim(form_->family->text().toStdString());
+    s.vars.setText("family", name);
+    if (blank(name)) {
+        warn("Family cannot be blank", "Warning");
+        form_->family->setFocus();
+        return false;
+    }
+    if (!rt::checkStorable(s, s.data.area("families"), {name})) {
+        form_->family->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void HM620S02::add() {
@@ -127,9 +136,20 @@ void HM620S02::saveChanges() {
         return;
     }
     xb::WorkArea& f = s.data.area("families");
-    f.go(recnum_);
+    // Another user may have deleted or renamed the family since it was loaded.
+    if (!loadedRecordStands(f)) {
+        warn("Original record not found", "Warning");
+        close();  // the list is filled again when this screen has closed
+        return;
+    }
     f.replace("family", xb::Value::str(name));
     close();
+}
+
+bool HM620S02::loadedRecordStands(xb::WorkArea& f) {
+    if (recnum_ == 0 || recnum_ > f.recordCount()) return false;
+    f.go(recnum_);
+    return !f.eof() && !f.deleted() && xb::rtrim(f.str("family")) == xb::rtrim(ofamily_);
 }
 
 void HM620S02::deleteFamily() {

@@ -44,6 +44,8 @@ private:
     // The name in the box, as the user typed it; false (with the message) when it is blank.
     bool takeName(std::string& name);
     void warn(const char* text, const char* title);
+    // The loaded family is still there, not deleted and under the name loaded; it is current then.
+    bool loadedRecordStands(xb::WorkArea& f);
 
     std::unique_ptr<Ui::HM620S02> form_;
     bool adding_;

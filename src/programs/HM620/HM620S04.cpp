@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 
+#include "common/storable.h"
 #include "programs/HM620/HM020P01.h"
 #include "programs/HM620/HM620S05.h"
 #include "xbase/workarea.h"
@@ -12,7 +13,8 @@ namespace hm620 {
 
 HM620S04::HM620S04(rt::Session& s, QWidget* parent) : ui::Screen(s, "HM620S04", parent) {
     options().gestures = ui::Gestures::Carry;
-    options().afterChild = ui::AfterChild::AlwaysClose;
+    // Closes after the attach screen (takeMatch), not after the tutorial.
+    options().afterChild = ui::AfterChild::Stay;
 }
 
 HM620S04::~HM620S04() = default;
@@ -64,7 +66,8 @@ void HM620S04::takeMatch() {
     xb::WorkArea& g = s.data.area("gendata");
     g.go(static_cast<uint32_t>(serchrecno_));
     s.vars.setText("genus", g.str("genus"));
-    openChild(new HM620S05(s, this));  // this screen closes when it has closed
+    // This screen closes when the attach screen has closed, whatever happened there.
+    if (openChild(new HM620S05(s, this))) close();
 }
 
 void HM620S04::goNear() {
@@ -78,7 +81,7 @@ void HM620S04::goNear() {
         st.exact = false;
         st.near = true;
         g.setOrder("genus");
-        if (!text.empty()) g.seek(xb::Value::str(text));
+        if (!text.empty()) rt::seekText(g, text);
         st.exact = exact;
         st.near = nearWas;
     }

@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 
+#include "common/storable.h"
 #include "plantdata/families.h"
 #include "programs/HM620/HM020P01.h"
 #include "xbase/error.h"
@@ -97,7 +98,8 @@ void HM620S05::takeMatch() {
 
 void HM620S05::associate() {
     rt::Session& s = session();
-    const std::string name = form_->txtNewFamily->text().toStdString();
+    // Surrounding blanks are not part of a name (a name is unique ignoring them).
+    const std::string name = xb::alltrim(form_->txtNewFamily->text().toStdString());
     if (blank(name)) {
         warn("New Family name cannot be blank", "Warning");
         form_->txtNewFamily->setFocus();
@@ -108,13 +110,16 @@ void HM620S05::associate() {
         return;
     }
     xb::WorkArea& f = s.data.area("families");
+    if (!rt::checkStorable(s, f, {name})) {
+        form_->txtNewFamily->setFocus();
+        return;
+    }
     std::string code;
     if (uint32_t recno = HM020P01::findFamilyNamed(s, name); recno != 0) {
         f.go(recno);
         code = plantdata::familyCode(f);
     } else {
-        const std::string shown = xb::alltrim(name);
-        const rt::Answer a = s.dialogs().message({"Family:- " + shown +
+        const rt::Answer a = s.dialogs().message({"Family:- " + name +
                                                       "\n\nThis is a NEW family name\n\n"
                                                       "Do you wish to ADD this Family to your database?",
                                                   "Decision time...", rt::Icon::Question, rt::Buttons::YesNo, 2, 0});
@@ -123,7 +128,7 @@ void HM620S05::associate() {
             return;
         }
         try {
-            code = plantdata::addFamily(s, f, shown, plantdata::newFamilyLetter(s)).code;
+            code = plantdata::addFamily(s, f, name, plantdata::newFamilyLetter(s)).code;
         } catch (const xb::Error& e) {
             if (e.number() != xb::err::NumericOverflow) throw;
             warn("No more Family numbers are available\n\n999 is the highest Family number", "Warning...");

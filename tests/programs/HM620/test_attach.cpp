@@ -191,6 +191,10 @@ TEST_F(AttachTest, AssociateTable) {
         {"a new family, Yes", &AttachTest::acanthus, "Pin", {rt::Answer::Yes}, {"Family:- Pin" + newQ, saved},
          "U  3", {"Pinaceae|1|U", "Sapindaceae|2|U", "Pin|3|U"}, true},
         {"a code that names no family is replaced", &AttachTest::betula, "Pinaceae", {}, {saved}, "U  1", two, true},
+        {"surrounding blanks are no part of the name", &AttachTest::acanthus, "  pinaceae ", {}, {saved}, "U  1", two,
+         true},
+        {"a new family is added without them", &AttachTest::acanthus, " Pin ", {rt::Answer::Yes},
+         {"Family:- Pin" + newQ, saved}, "U  3", {"Pinaceae|1|U", "Sapindaceae|2|U", "Pin|3|U"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -76,6 +76,10 @@ TEST(FamilyWork, AddCases) {
          {"Rosaceae|1|U"}, false},
         {"duplicate but for trailing blanks", {{"Rosaceae", 1}}, false, "rosaceae  ",
          {"This Family already exists"}, {"Rosaceae|1|U"}, false},
+        {"duplicate but for leading blanks", {{"Rosaceae", 1}}, false, "  Rosaceae",
+         {"This Family already exists"}, {"Rosaceae|1|U"}, false},
+        {"a new name is stored without surrounding blanks", {{"Rosaceae", 1}}, false, "  Pinaceae ", {},
+         {"Rosaceae|1|U", "Pinaceae|2|U"}, true},
         {"a beginning of an existing name is a new name", {{"Rosaceae", 1}}, false, "Ros", {},
          {"Rosaceae|1|U", "Ros|2|U"}, true},
         {"number 999 is the last", {{"Last", 999}}, false, "More",
@@ -114,9 +118,21 @@ TEST(FamilyWork, SaveChangesCases) {
         std::vector<std::string> messages;
         std::vector<std::string> after;
         bool closed;
+        std::function<void(Env&)> meanwhile = {};  // another user's change after the screen loaded
+    };
+    const auto renamed = [](Env& e) {
+        auto t = xb::DbfTable::open(e.data(), "families");
+        t->put(1, {{t->requireField("family"), S("Rosidae")}});
     };
     const std::vector<Case> cases = {
         {"new name", "Rosales", {}, {"Rosales|1|U", "Pinaceae|2|U"}, true},
+        {"surrounding blanks are not stored", "  Rosales  ", {}, {"Rosales|1|U", "Pinaceae|2|U"}, true},
+        {"another family's name after leading blanks", " Pinaceae", {"This Family already exists"},
+         {"Rosaceae|1|U", "Pinaceae|2|U"}, false},
+        {"deleted by another user meanwhile", "Rosales", {"Original record not found"}, {"Pinaceae|2|U"}, true,
+         [](Env& e) { e.deleteRecord("families", 1); }},
+        {"renamed by another user meanwhile", "Rosales", {"Original record not found"},
+         {"Rosidae|1|U", "Pinaceae|2|U"}, true, renamed},
         {"case alone is not tested", "ROSACEAE", {}, {"ROSACEAE|1|U", "Pinaceae|2|U"}, true},
         {"blank", "", {"Family cannot be blank"}, {"Rosaceae|1|U", "Pinaceae|2|U"}, false},
         {"another family's name in another case", "pinaceae", {"This Family already exists"},
@@ -128,6 +144,7 @@ TEST(FamilyWork, SaveChangesCases) {
         bool closed = false;
         work(*e, false, 2, [&](hm620::HM620S02* sc) {
             EXPECT_EQ(ctl<QLineEdit>(sc, "family")->text(), "Rosaceae");
+            if (c.meanwhile) c.meanwhile(*e);
             type(sc, "family", c.typed);
             click(sc, "CHANGE");
             closed = sc->closing();
