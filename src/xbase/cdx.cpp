@@ -548,6 +548,22 @@ public:
             problems.push_back(what);
             if (shared_->damage.empty()) shared_->damage = "Index file " + file_->name() + " is damaged: " + what;
         };
+        // The structure under one shared lock of the file, then the keys of each tag under a
+        // lock of its own: writers get in between the tags.
+        struct Shared {
+            PageFile& f;
+            bool held = false;
+            void take() {
+                f.lock(false);
+                held = true;
+            }
+            void release() {
+                if (held) f.unlock();
+                held = false;
+            }
+            ~Shared() { release(); }
+        } shared{*file_};
+        shared.take();
         try {
             refreshAll();
         } catch (const Error& e) {
@@ -590,18 +606,25 @@ public:
             if (!why.empty()) damaged("Free-node list: " + why);
             claim(free, "the free-node list");
         }
-        // Keys against the records.
-        if (!comparable.empty()) {
+        shared.release();
+        // Keys against the records, tag by tag.
+        for (CdxTag* t : comparable) {
+            shared.take();
+            try {
+                refreshAll();
+            } catch (const Error& e) {
+                problems.push_back(e.what());
+                return problems;
+            }
             std::vector<std::vector<Entry>> want;
             try {
-                want = collect(comparable, /*allowDuplicates=*/true);
+                want = collect({t}, /*allowDuplicates=*/true);
             } catch (const Error& e) {
                 problems.push_back(std::string("Keys cannot be computed: ") + e.what());
                 return problems;
             }
-            uint32_t records = table_.recordCount();
-            for (size_t i = 0; i < comparable.size(); ++i)
-                compareKeys(*comparable[i], want[i], records, problems);
+            compareKeys(*t, want[0], table_.recordCount(), problems);
+            shared.release();
         }
         return problems;
     }
@@ -621,6 +644,9 @@ public:
         for (auto& t : tags_)
             if (t->wasRedefined()) throw Error(err::IndexMismatch, t->reason());
     }
+
+    void lock(bool exclusive) override { file_->lock(exclusive); }
+    void unlock() override { file_->unlock(); }
 
     // Drops what another process changed.
     void refreshAll() {

@@ -27,9 +27,13 @@ public:
     virtual void rebuild() = 0;
     // Verifies every tag against the records; the problems found.
     virtual std::vector<std::string> check() = 0;
-    // Called under the table lock before reads/writes: drops cached nodes when another process
+    // Called under the index lock before writes: drops cached nodes when another process
     // changed the file.
     virtual void sync() = 0;
+    // The index file's lock (1 byte at 0x7FFFFFFE): exclusive while keys change, shared while the
+    // file is checked; bounded wait (error 3). Nests.
+    virtual void lock(bool exclusive) = 0;
+    virtual void unlock() = 0;
 };
 
 }  // namespace xb

@@ -14,10 +14,13 @@
 #include <set>
 
 #include "error.h"
+#include "fileio.h"
 
 namespace xb::cdx {
 
 namespace {
+
+constexpr uint64_t kLockByte = 0x7FFFFFFE;  // the index file's lock
 
 uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
@@ -199,6 +202,21 @@ uint64_t PageFile::size() const {
     if (fstat(fd_, &st) != 0) throw Error(err::ReadFailure, "Error reading file " + name_);
     known_ = std::max(known_, static_cast<uint64_t>(st.st_size));
     return static_cast<uint64_t>(st.st_size);
+}
+
+void PageFile::lock(bool exclusive) {
+    if (lockDepth_++ > 0) return;
+    try {
+        detail::waitLockRange(fd_, exclusive && !readOnly_ ? F_WRLCK : F_RDLCK, kLockByte, 1, "the index file " + name_);
+    } catch (...) {
+        --lockDepth_;
+        throw;
+    }
+}
+
+void PageFile::unlock() {
+    if (lockDepth_ <= 0) return;
+    if (--lockDepth_ == 0) detail::unlockRange(fd_, kLockByte, 1);
 }
 
 void PageFile::damaged(const std::string& what) const {

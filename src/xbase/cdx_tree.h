@@ -91,6 +91,11 @@ public:
     // The pages of the free-node list (for checks); stops at the first invalid link.
     std::vector<uint32_t> freeList(std::string* problem) const;
 
+    // The file's lock, 1 byte at 0x7FFFFFFE as the format's engines take it: exclusive while keys
+    // change, shared while the file is checked. Waited for a bounded time (error 3); nests.
+    void lock(bool exclusive);
+    void unlock();
+
     // Throws Error(TableCorrupt) naming the file.
     [[noreturn]] void damaged(const std::string& what) const;
     void requireWritable() const;
@@ -99,6 +104,7 @@ private:
     bool validPage(uint32_t off, uint64_t size) const;
     void unmap();
     int fd_ = -1;
+    int lockDepth_ = 0;
     mutable uint64_t known_ = 0;
     uint8_t* map_ = nullptr;
     size_t mapLen_ = 0;

@@ -25,9 +25,19 @@ void MemCursor::writeRecordImage(uint32_t recno, const std::string& image) {
     records_[recno - 1] = image;
 }
 
-uint32_t MemCursor::appendRecordImage(const std::string& image) {
+uint32_t MemCursor::reserveAppend() {
+    if (records_.size() >= 0xFFFFFFFEu) throw Error(err::WriteFailure, "Cursor " + name_ + " is full; nothing written");
+    return static_cast<uint32_t>(records_.size() + 1);
+}
+
+void MemCursor::appendRecordImage(uint32_t, const std::string& image, const std::function<void(uint32_t)>& whileHidden) {
     records_.push_back(image);
-    return static_cast<uint32_t>(records_.size());
+    try {
+        whileHidden(static_cast<uint32_t>(records_.size()));
+    } catch (...) {
+        records_.pop_back();
+        throw;
+    }
 }
 
 std::string MemCursor::readMemo(uint32_t pointer, bool& binary) {

@@ -11,10 +11,22 @@
 //    is error 2091, and appends are refused with 2091 (they would leave a hole of missing records).
 //  - Memo pointers are checked when a memo is read: past the end or into a damaged block is 41.
 //
-// Locks are open-file-description locks (F_OFD_*) on bytes far beyond any data:
-//   kOpenByte   read-locked by every shared opener, write-locked by an exclusive one;
-//   kTableByte  the table lock (appends, new numbers, index maintenance, memo allocation);
-//   kRecordBase + recno  record locks.
+// Locks: the byte ranges the format's established engines lock, so that this engine and theirs
+// exclude each other (over a network share too: the file system carries byte-range locks to the
+// server). They are open-file-description locks, which conflict with other programs' classic
+// POSIX record locks on the same bytes.
+//   table with a structural index: header (append) lock 1 byte at 0x7FFFFFFE, record n at
+//     0x7FFFFFFE - n, the whole file the 0x07FFFFFF bytes ending at 0x7FFFFFFE;
+//   table without one: header lock 1 byte at 0x40000000, record n at 0x40000000 + header length
+//     + (n - 1) * record length, the whole file the 0x3FFFFFFD bytes from 0x40000001;
+//   the index file: 1 byte at 0x7FFFFFFE, exclusive while keys change, shared while checked;
+//   the memo file: 1 byte at 0 while blocks are allocated.
+// Appends and new numbers hold the header lock; a replace, delete or recall the record's lock; a
+// change of keys the index lock; a rebuild of the index the header and whole-file locks. Every
+// lock is taken in the order header, whole file, record, index, memo, and waited for at most
+// lockWait(), then error 3 with nothing written. The engine's own marker of shared and exclusive
+// opening (kOpenByte, read-locked by every shared opener, write-locked by an exclusive one) lies
+// far beyond all of these.
 // Every table file is opened once per process (one DbfTable per file, shared by all its aliases),
 // so the process's own aliases never conflict with each other.
 #include <fcntl.h>
@@ -22,6 +34,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -48,10 +61,13 @@ namespace {
 
 using detail::preadSome;
 
-constexpr off_t kLockBase = 0x4000000000000000LL;
-constexpr off_t kOpenByte = kLockBase;
-constexpr off_t kTableByte = kLockBase + 1;
-constexpr off_t kRecordBase = kLockBase + 0x100;
+constexpr off_t kOpenByte = 0x4000000000000000LL;
+constexpr uint64_t kIndexedBase = 0x7FFFFFFE;      // tables with a structural index, and index files
+constexpr uint64_t kIndexedFileLength = 0x07FFFFFF;
+constexpr uint64_t kPlainBase = 0x40000000;        // tables without one
+constexpr uint64_t kPlainFileLength = 0x3FFFFFFD;
+
+std::atomic<int64_t> gLockWaitMs{5000};
 
 constexpr size_t kReadAhead = 64 * 1024;                     // bytes read ahead by a forward scan
 constexpr auto kReadAheadLife = std::chrono::milliseconds(200);  // cached records expire after this
@@ -71,20 +87,7 @@ bool isFoxKind(uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32; }
 // Memo files: FoxPro kinds use .fpt, dBASE kinds .dbt.
 bool prefersFpt(uint8_t v) { return isFoxKind(v) || v == 0xF5 || v == 0xFB || v == 0x02 || v == 0x03; }
 
-int ofdLock(int fd, short type, off_t start, bool wait) {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = start;
-    fl.l_len = 1;
-    for (;;) {
-        if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return 0;
-        if (errno == EINTR) continue;
-        return errno;
-    }
-}
-
+int ofdLock(int fd, short type, off_t start) { return detail::tryLockRange(fd, type, static_cast<uint64_t>(start), 1); }
 
 void pwriteAll(int fd, const void* buf, size_t n, uint64_t off) {
     size_t done = 0;
@@ -138,13 +141,16 @@ struct DbfTable::Impl {
     uint16_t headerLen = 0;
     uint32_t count = 0;
     uint32_t fieldBytes = 0;  // sum of the field widths + 1
+    uint16_t recLen = 0;
     dev_t dev = 0;
     ino_t ino = 0;
     std::unique_ptr<MemoFile> memo;
     fs::path cdxPath;
     std::unique_ptr<CdxFile> cdx;
     int lockDepth = 0;
-    std::set<uint32_t> recordLocks;
+    uint64_t headerLockAt = 0;       // where the held header lock lies
+    std::set<uint32_t> recordLocks;  // held by tryLockRecord
+    int indexDepth = 0;
     char stampedDate[3] = {0, 0, 0};
 
     // Read-ahead of a forward scan.
@@ -171,6 +177,19 @@ struct DbfTable::Impl {
         return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
     }
     void dropCache() { cacheCount = 0; }
+
+    // The lock scheme follows the header's structural-index flag.
+    bool indexedScheme() const { return (flags & 0x01) != 0; }
+    uint64_t headerLockOffset() const { return indexedScheme() ? kIndexedBase : kPlainBase; }
+    uint64_t recordLockOffset(uint32_t n) const {
+        if (indexedScheme()) return n < kIndexedBase ? kIndexedBase - n : 0;
+        return kPlainBase + headerLen + uint64_t(n - 1) * recLen;
+    }
+    std::pair<uint64_t, uint64_t> fileLockRange() const {
+        if (indexedScheme()) return {kIndexedBase - kIndexedFileLength, kIndexedFileLength};
+        return {kPlainBase + 1, kPlainFileLength};
+    }
+    short lockType() const { return fdWritable ? F_WRLCK : F_RDLCK; }
     // Copies the read-ahead record RECNO (LEN bytes) into OUT, reusing OUT's storage.
     void copyCached(uint32_t recno, size_t len, std::string& out) const {
         if (out.size() != len) out.resize(len);
@@ -248,7 +267,7 @@ std::shared_ptr<DbfTable> DbfTable::openFile(const fs::path& file, OpenOptions o
         if (auto t = found->second.lock()) {
             Impl& im = *t->impl_;
             if (opt.exclusive && !im.exclusive) {
-                if (!im.fdWritable || ofdLock(im.fd, F_WRLCK, kOpenByte, false) != 0)
+                if (!im.fdWritable || ofdLock(im.fd, F_WRLCK, kOpenByte) != 0)
                     throw Error(err::FileInUse, "File is in use: " + file.string() + " cannot be opened exclusively");
                 im.exclusive = true;
             }
@@ -281,7 +300,7 @@ std::shared_ptr<DbfTable> DbfTable::openFile(const fs::path& file, OpenOptions o
 
     // Open-byte lock: shared openers share it, an exclusive opener holds it alone.
     bool wantExclusive = opt.exclusive && im.fdWritable;
-    int lr = ofdLock(im.fd, wantExclusive ? F_WRLCK : F_RDLCK, kOpenByte, false);
+    int lr = ofdLock(im.fd, wantExclusive ? F_WRLCK : F_RDLCK, kOpenByte);
     if (lr != 0) {
         if (lr == EAGAIN || lr == EACCES)
             throw Error(err::FileInUse, opt.exclusive ? "File is in use: " + file.string() + " is open elsewhere"
@@ -349,6 +368,7 @@ std::shared_ptr<DbfTable> DbfTable::openFile(const fs::path& file, OpenOptions o
     if (recLen < offset) throw corrupt("record length " + std::to_string(recLen) + " is shorter than its fields (" +
                                        std::to_string(offset) + ")");
     im.fieldBytes = offset;
+    im.recLen = recLen;
     t->recordLength_ = recLen;
 
     // Visible fields; the hidden _NullFlags field keeps its bytes but is not listed.
@@ -560,6 +580,21 @@ std::string DbfTable::readRecord(uint32_t recno) {
     return rec;
 }
 
+std::string DbfTable::readRecordForWrite(uint32_t recno) {
+    Impl& im = *impl_;
+    if (recno < 1 || recno > im.count) refreshRecordCount();
+    if (recno < 1 || recno > im.count)
+        throw Error(err::IndexProblem, "Record is out of range: " + std::to_string(recno) + " (" + name_ + " has " +
+                                           std::to_string(im.count) + ")");
+    std::string rec(recordLength_, '\0');
+    if (preadSome(im.fd, rec.data(), rec.size(), im.headerLen + uint64_t(recno - 1) * recordLength_) < rec.size())
+        throw Error(err::TableCorrupt, "Table " + name_ + " has become corrupted (record " + std::to_string(recno) +
+                                           " is past the end of the file); nothing written");
+    if (im.cacheCount && recno >= im.cacheFirst && recno < im.cacheFirst + im.cacheCount)
+        im.cache.replace(static_cast<size_t>(recno - im.cacheFirst) * recordLength_, recordLength_, rec);
+    return rec;
+}
+
 void DbfTable::writeRecordImage(uint32_t recno, const std::string& image) {
     Impl& im = *impl_;
     if (readOnly()) throw Error(err::ReadOnly, "Cannot update the table " + name_ + ": it is read-only");
@@ -581,26 +616,68 @@ void DbfTable::writeRecordImage(uint32_t recno, const std::string& image) {
     }
 }
 
-uint32_t DbfTable::appendRecordImage(const std::string& image) {
+uint32_t DbfTable::reserveAppend() {
     Impl& im = *impl_;
     if (readOnly()) throw Error(err::ReadOnly, "Cannot update the table " + name_ + ": it is read-only");
-    TableLock lock(*this);
     uint32_t n = im.readCount();
-    if (n == 0xFFFFFFFFu) throw Error(err::WriteFailure, "Table " + name_ + " is full");
+    if (n >= 0xFFFFFFFEu) throw Error(err::WriteFailure, "Table " + name_ + " is full; nothing appended");
     uint64_t off = im.headerLen + uint64_t(n) * recordLength_;
     if (im.fileSize() < off)
         throw Error(err::TableCorrupt, "Table " + name_ + " has become corrupted (the header counts " + std::to_string(n) +
                                            " records, the file holds fewer); nothing appended");
+    return n + 1;
+}
+
+// The order of an append, so that every reader agrees after a kill at any moment: the record goes
+// past the end marked as deleted (a reader that reads to the end of the file skips it), then the
+// header counts it, then its keys go into the index, and only then its deletion mark is cleared.
+// A kill leaves at worst a deleted record (counted or not) that check reports and the repair counts.
+void DbfTable::appendRecordImage(uint32_t recno, const std::string& image,
+                                 const std::function<void(uint32_t)>& whileHidden) {
+    Impl& im = *impl_;
+    const uint32_t n = recno - 1;
+    const uint64_t off = im.headerLen + uint64_t(n) * recordLength_;
+    const uint64_t oldSize = im.fileSize();
     std::string buf = image;
+    const char mark = buf[0];
+    buf[0] = '*';
     buf.push_back('\x1A');
+    // What the write covers (the end mark, uncounted bytes), put back when the append is undone.
+    std::string saved(static_cast<size_t>(std::min<uint64_t>(buf.size(), oldSize - off)), '\0');
+    saved.resize(preadSome(im.fd, saved.data(), saved.size(), off));
+    auto undo = [&] {
+        try {
+            char c[4];
+            detail::putLe32(c, n);
+            pwriteAll(im.fd, c, 4, 4);
+            im.count = n;
+            pwriteAll(im.fd, saved.data(), saved.size(), off);
+            if (::ftruncate(im.fd, static_cast<off_t>(oldSize)) != 0) {
+                // The file keeps the deleted record past its count: check reports it.
+            }
+        } catch (const Error&) {
+        }
+        im.dropCache();
+    };
     pwriteAll(im.fd, buf.data(), buf.size(), off);
     char h[7];
     todayBytes(h);
-    detail::putLe32(h + 3, n + 1);
-    pwriteAll(im.fd, h, sizeof h, 1);
+    detail::putLe32(h + 3, recno);
+    try {
+        pwriteAll(im.fd, h, sizeof h, 1);
+    } catch (...) {
+        undo();
+        throw;
+    }
     std::memcpy(im.stampedDate, h, 3);
-    im.count = n + 1;
-    return n + 1;
+    im.count = recno;
+    try {
+        whileHidden(recno);
+    } catch (...) {
+        undo();
+        throw;
+    }
+    if (mark != '*') pwriteAll(im.fd, &mark, 1, off);
 }
 
 std::string DbfTable::readMemo(uint32_t pointer, bool& binary) {
@@ -610,36 +687,43 @@ std::string DbfTable::readMemo(uint32_t pointer, bool& binary) {
 
 uint32_t DbfTable::writeMemo(uint32_t oldPointer, std::string_view bytes, bool binary) {
     if (!impl_->memo) throw Error(err::MemoInvalid, "Memo file is missing or invalid: " + name_);
-    TableLock lock(*this);  // the memo file's next-free pointer moves under the table lock
-    return impl_->memo->write(oldPointer, bytes, binary);
+    return impl_->memo->write(oldPointer, bytes, binary);  // under the memo file's own lock
 }
 
 void DbfTable::syncIndexes() {
     if (impl_->cdx) impl_->cdx->sync();
 }
 
+void setLockWait(std::chrono::milliseconds wait) { gLockWaitMs = std::max<int64_t>(0, wait.count()); }
+std::chrono::milliseconds lockWait() { return std::chrono::milliseconds(gLockWaitMs.load()); }
+namespace detail {
+std::chrono::milliseconds lockWaitTime() { return lockWait(); }
+}  // namespace detail
+
 void DbfTable::lock() {
     Impl& im = *impl_;
-    if (im.lockDepth++ > 0) return;
-    int r = ofdLock(im.fd, im.fdWritable ? F_WRLCK : F_RDLCK, kTableByte, true);
-    if (r != 0) {
-        --im.lockDepth;
-        throw Error(err::FileInUse, "Cannot lock the table " + name_ + ": " + std::strerror(r));
+    if (im.lockDepth > 0) {
+        ++im.lockDepth;
+        return;
     }
-    // Other processes write only under this lock: what was read ahead before may be stale.
+    uint64_t at = im.headerLockOffset();
+    detail::waitLockRange(im.fd, im.lockType(), at, 1, "the header of " + path_.filename().string());
+    im.headerLockAt = at;
+    im.lockDepth = 1;
+    // Other processes append only under this lock: what was read ahead before may be stale.
     im.dropCache();
 }
 
 void DbfTable::unlock() {
     Impl& im = *impl_;
     if (im.lockDepth <= 0) return;
-    if (--im.lockDepth == 0) ofdLock(im.fd, F_UNLCK, kTableByte, false);
+    if (--im.lockDepth == 0) detail::unlockRange(im.fd, im.headerLockAt, 1);
 }
 
 bool DbfTable::tryLockRecord(uint32_t recno) {
     Impl& im = *impl_;
     if (im.recordLocks.count(recno)) return true;
-    if (ofdLock(im.fd, im.fdWritable ? F_WRLCK : F_RDLCK, kRecordBase + recno, false) != 0) return false;
+    if (detail::tryLockRange(im.fd, im.lockType(), im.recordLockOffset(recno), 1) != 0) return false;
     im.recordLocks.insert(recno);
     return true;
 }
@@ -647,7 +731,65 @@ bool DbfTable::tryLockRecord(uint32_t recno) {
 void DbfTable::unlockRecord(uint32_t recno) {
     Impl& im = *impl_;
     if (!im.recordLocks.erase(recno)) return;
-    ofdLock(im.fd, F_UNLCK, kRecordBase + recno, false);
+    detail::unlockRange(im.fd, im.recordLockOffset(recno), 1);
+}
+
+void DbfTable::lockRecordForWrite(uint32_t recno) {
+    Impl& im = *impl_;
+    if (im.recordLocks.count(recno)) return;  // held already (tryLockRecord)
+    detail::waitLockRange(im.fd, F_WRLCK, im.recordLockOffset(recno), 1,
+                          "record " + std::to_string(recno) + " of " + path_.filename().string());
+}
+
+void DbfTable::unlockRecordForWrite(uint32_t recno) {
+    Impl& im = *impl_;
+    if (im.recordLocks.count(recno)) return;
+    detail::unlockRange(im.fd, im.recordLockOffset(recno), 1);
+}
+
+void DbfTable::lockIndexForWrite() {
+    Impl& im = *impl_;
+    if (!im.cdx) return;
+    if (im.indexDepth++ > 0) return;
+    try {
+        im.cdx->lock(true);
+    } catch (...) {
+        --im.indexDepth;
+        throw;
+    }
+}
+
+void DbfTable::unlockIndexForWrite() {
+    Impl& im = *impl_;
+    if (!im.cdx || im.indexDepth <= 0) return;
+    if (--im.indexDepth == 0) im.cdx->unlock();
+}
+
+// The whole-file lock (index rebuilds), held while F runs. Record locks this process holds stay
+// held: they lie inside the range and are left out of its release.
+template <class F>
+void withFileLock(DbfTable::Impl& im, const std::string& what, F f) {
+    auto [start, len] = im.fileLockRange();
+    detail::waitLockRange(im.fd, F_WRLCK, start, len, what);
+    auto release = [&] {
+        std::vector<uint64_t> held;
+        for (uint32_t r : im.recordLocks) held.push_back(im.recordLockOffset(r));
+        std::sort(held.begin(), held.end());
+        uint64_t from = start;
+        for (uint64_t at : held) {
+            if (at < from || at >= start + len) continue;
+            if (at > from) detail::unlockRange(im.fd, from, at - from);
+            from = at + 1;
+        }
+        if (from < start + len) detail::unlockRange(im.fd, from, start + len - from);
+    };
+    try {
+        f();
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
 }
 
 std::shared_ptr<IndexTag> DbfTable::addTag(const TagSpec& spec) {
@@ -656,6 +798,11 @@ std::shared_ptr<IndexTag> DbfTable::addTag(const TagSpec& spec) {
     Impl& im = *impl_;
     std::shared_ptr<IndexTag> made;
     if (im.cdx) {
+        lockIndexForWrite();
+        struct Unlock {
+            DbfTable& t;
+            ~Unlock() { t.unlockIndexForWrite(); }
+        } unlock{*this};
         im.cdx->sync();
         made = im.cdx->addTag(spec);
     } else {
@@ -676,9 +823,10 @@ std::shared_ptr<IndexTag> DbfTable::addTag(const TagSpec& spec) {
 }
 
 std::vector<std::string> DbfTable::check() {
+    // No lock is held for the whole check: writers get in between its steps (the index file is
+    // checked tag by tag under its shared lock).
     std::vector<std::string> problems;
     Impl& im = *impl_;
-    TableLock lock(*this);
     refreshRecordCount();
     uint64_t size = im.fileSize();
     uint64_t expected = im.headerLen + uint64_t(im.count) * recordLength_;
@@ -747,7 +895,14 @@ void DbfTable::reindex() {
     if (im.fileReadOnly || im.optReadOnly || !im.fdWritable)
         throw Error(err::ReadOnly, "Cannot update the table " + name_ + ": it is read-only");
     TableLock lock(*this);
-    im.cdx->rebuild();
+    withFileLock(im, "the records of " + path_.filename().string(), [&] {
+        lockIndexForWrite();
+        struct Unlock {
+            DbfTable& t;
+            ~Unlock() { t.unlockIndexForWrite(); }
+        } unlock{*this};
+        im.cdx->rebuild();
+    });
     std::vector<std::shared_ptr<IndexTag>> all = im.cdx->tags();
     for (const auto& t : tags_)
         if (t->isMemory()) all.push_back(t);

@@ -1,11 +1,15 @@
-// Positioned reads of the engine's files (private to the engine).
+// Positioned reads and byte-range locks of the engine's files (private to the engine).
 #pragma once
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "error.h"
 
@@ -25,6 +29,50 @@ inline size_t preadSome(int fd, void* buf, size_t n, uint64_t off, const char* w
         got += static_cast<size_t>(r);
     }
     return got;
+}
+
+}  // namespace xb::detail
+
+namespace xb::detail {
+
+// Byte-range locks. They are open-file-description locks: on Linux they conflict with the classic
+// record locks (fcntl F_SETLK) that other programs take on the same bytes, and with each other
+// between open files, while one open file never conflicts with itself. 0 or the errno.
+inline int tryLockRange(int fd, short type, uint64_t start, uint64_t len) {
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(start);
+    fl.l_len = static_cast<off_t>(len);
+    for (;;) {
+        if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return 0;
+        if (errno == EINTR) continue;
+        return errno;
+    }
+}
+
+inline void unlockRange(int fd, uint64_t start, uint64_t len) { tryLockRange(fd, F_UNLCK, start, len); }
+
+// How long a lock another program holds is waited for (see xb::setLockWait).
+std::chrono::milliseconds lockWaitTime();
+
+// Takes the lock, waiting up to lockWaitTime() while another program holds the bytes; then
+// error 3 naming WHAT ("the record 5 of PLANTS.DBF").
+inline void waitLockRange(int fd, short type, uint64_t start, uint64_t len, const std::string& what) {
+    auto deadline = std::chrono::steady_clock::now() + lockWaitTime();
+    auto pause = std::chrono::microseconds(200);
+    for (;;) {
+        int r = tryLockRange(fd, type, start, len);
+        if (r == 0) return;
+        if (r != EAGAIN && r != EACCES)
+            throw Error(err::IoFailure, "Cannot lock " + what + ": " + std::strerror(r));
+        auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            throw Error(err::FileInUse, "File is in use: " + what + " is locked by another program; nothing written");
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(20));
+    }
 }
 
 }  // namespace xb::detail

@@ -198,27 +198,12 @@ uint32_t MemoFile::write(uint32_t oldPointer, std::string_view bytes, bool binar
     if (format_ == Format::Fpt) {
         block.assign(8, '\0');
         uint32_t type = binary ? 0 : 1;
-        // In place when the new memo fits in the blocks the old one took.
-        if (oldPointer != 0) {
+        // A new memo always goes to new blocks: the old ones stay as the committed record has
+        // them until the record points elsewhere. An object block stays one.
+        if (binary && oldPointer != 0) {
             uint64_t off = uint64_t(oldPointer) * blockSize_;
-            unsigned char h[8];
-            uint64_t size = fileSize();
-            if (off >= kFptHeader && off + 8 <= size && preadSome(fd_, h, 8, off, "memo file") == 8) {
-                uint32_t oldType = be32(h);
-                uint64_t oldLen = be32(h + 4);
-                if (oldType <= 2 && off + 8 + oldLen <= size) {
-                    uint64_t oldBlocks = (8 + oldLen + blockSize_ - 1) / blockSize_;
-                    uint64_t newBlocks = (8 + bytes.size() + blockSize_ - 1) / blockSize_;
-                    if (newBlocks <= oldBlocks) {
-                        if (binary && oldType != 1) type = oldType;  // an object block stays one
-                        putBe32(&block[0], type);
-                        putBe32(&block[4], static_cast<uint32_t>(bytes.size()));
-                        block.append(bytes);
-                        writeAll(block, off);
-                        return oldPointer;
-                    }
-                }
-            }
+            unsigned char h[4];
+            if (off >= kFptHeader && preadSome(fd_, h, 4, off, "memo file") == 4 && be32(h) == 2) type = 2;
         }
         putBe32(&block[0], type);
         putBe32(&block[4], static_cast<uint32_t>(bytes.size()));
@@ -236,6 +221,12 @@ uint32_t MemoFile::write(uint32_t oldPointer, std::string_view bytes, bool binar
         block.assign(bytes);
         block.append("\x1A\x1A");
     }
+    // Blocks are allocated under the memo file's lock (1 byte at 0), as the format's engines do.
+    detail::waitLockRange(fd_, F_WRLCK, 0, 1, "the memo file " + path_.filename().string());
+    struct Unlock {
+        int fd;
+        ~Unlock() { detail::unlockRange(fd, 0, 1); }
+    } unlock{fd_};
     uint32_t start = endBlock();
     uint64_t blocks = (block.size() + blockSize_ - 1) / blockSize_;
     if (uint64_t(start) + blocks > 0xFFFFFFF0ULL)

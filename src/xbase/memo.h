@@ -6,10 +6,10 @@
 //         dBASE IV: block size at 20 (u16 little-endian); a memo starts FF FF 08 00 with its length
 //         (u32 LE, the 8 header bytes included).
 //
-// Writes happen under the table lock (the caller holds it). A replaced .fpt memo stays in its blocks
-// only when the new content fits in them; otherwise it goes to the end of the file, past the header's
-// next-free block and past the file's end, so another record's memo is never overwritten. .dbt memos
-// are always written at the end.
+// A memo is always written to new blocks at the end of the file, past the header's next-free block
+// and past the file's end, allocated under the memo file's lock (1 byte at offset 0): a memo a
+// committed record points to is never overwritten, so a refused, failed or killed write leaves
+// every record's memo as it was. The blocks a replaced memo leaves are not reused.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -38,7 +38,8 @@ public:
     // The memo at POINTER (block number, not 0). BINARY tells a binary/object block. Throws
     // Error(MemoInvalid) for a pointer outside the file or a damaged block.
     std::string read(uint32_t pointer, bool& binary) const;
-    // Stores BYTES, reusing OLDPOINTER's blocks when they hold it; returns the pointer (0 for empty).
+    // Stores BYTES in new blocks (OLDPOINTER only tells an object block); returns the pointer (0 for
+    // empty).
     uint32_t write(uint32_t oldPointer, std::string_view bytes, bool binary);
     // Empty when POINTER leads to a valid memo, else the problem.
     std::string validate(uint32_t pointer) const;

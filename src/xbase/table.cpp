@@ -194,35 +194,95 @@ struct KeyChange {
     std::optional<std::string> before, after;
 };
 
+// The key changes of a write (no index is read): the tags whose key of the record changes.
 std::vector<KeyChange> planKeys(Table& t, const std::vector<std::shared_ptr<IndexTag>>& tags, uint32_t recno,
                                 const std::string* before, const std::string& after) {
     std::vector<KeyChange> plan;
+    if (tags.empty()) return plan;
     plan.reserve(tags.size());
+    RecordImage afterView(t, recno, after);
     for (const auto& tag : tags) {
         KeyChange k{tag.get(), std::nullopt, std::nullopt};
         if (before) k.before = tag->keyFor(RecordImage(t, recno, *before));
-        k.after = tag->keyFor(RecordImage(t, recno, after));
+        k.after = tag->keyFor(afterView);
         if (before && k.before == k.after) continue;
-        if (k.after && tag->info().spec.candidate) {
-            // A candidate key must be unique among all records: refused before anything is written.
-            std::optional<KeyEntry> e = tag->seek(*k.after);
-            if (e && e->key == *k.after && e->recno != recno)
-                throw Error(err::UniquenessViolated, "Uniqueness of index " + tag->name() + " is violated (record " +
-                                                     std::to_string(e->recno) + " holds the key); nothing written");
-        }
         plan.push_back(std::move(k));
     }
     return plan;
 }
 
-void applyKeys(const std::vector<KeyChange>& plan, uint32_t recno) {
+// A candidate key must be unique among all records: refused before anything is written (under
+// the index lock, so that no other writer takes the key meanwhile).
+void checkCandidates(const std::vector<KeyChange>& plan, uint32_t recno) {
     for (const auto& k : plan) {
-        if (k.before) k.tag->remove(*k.before, recno);
-        if (k.after) k.tag->insert(*k.after, recno);
+        if (!k.after || !k.tag->info().spec.candidate) continue;
+        std::optional<KeyEntry> e = k.tag->seek(*k.after);
+        if (e && e->key == *k.after && e->recno != recno)
+            throw Error(err::UniquenessViolated, "Uniqueness of index " + k.tag->name() + " is violated (record " +
+                                                 std::to_string(e->recno) + " holds the key); nothing written");
+    }
+}
+
+// Applies the key changes; when one fails (index damage found under the lock) the changes made
+// so far are taken back (as far as the index allows) and the failure passes on.
+void applyKeys(const std::vector<KeyChange>& plan, uint32_t recno) {
+    size_t done = 0;
+    bool removed = false;  // the current change's old key is already out
+    try {
+        for (; done < plan.size(); ++done) {
+            const auto& k = plan[done];
+            removed = false;
+            if (k.before) {
+                k.tag->remove(*k.before, recno);
+                removed = true;
+            }
+            if (k.after) k.tag->insert(*k.after, recno);
+        }
+    } catch (...) {
+        try {
+            if (removed && plan[done].before) plan[done].tag->insert(*plan[done].before, recno);
+            while (done-- > 0) {
+                const auto& k = plan[done];
+                if (k.after) k.tag->remove(*k.after, recno);
+                if (k.before) k.tag->insert(*k.before, recno);
+            }
+        } catch (...) {
+            // The index is damaged: it refuses writes until rebuilt; the record is restored.
+        }
+        throw;
     }
 }
 
 }  // namespace
+
+// The locks of one write, released in reverse order. Taken in the one order of every write:
+// header (by the caller), record, index; the memo lock is taken inside memo writes, last.
+class TableWriteLocks {
+public:
+    explicit TableWriteLocks(Table& t) : t_(t) {}
+    TableWriteLocks(const TableWriteLocks&) = delete;
+    TableWriteLocks& operator=(const TableWriteLocks&) = delete;
+    ~TableWriteLocks() {
+        if (index_) t_.unlockIndexForWrite();
+        if (record_) t_.unlockRecordForWrite(record_);
+    }
+    void record(uint32_t recno) {
+        t_.lockRecordForWrite(recno);
+        record_ = recno;
+    }
+    // The index lock, then every tag current (refused when the index is known to be damaged).
+    void index() {
+        if (index_) return;
+        t_.lockIndexForWrite();
+        index_ = true;
+        t_.syncIndexes();
+    }
+
+private:
+    Table& t_;
+    uint32_t record_ = 0;
+    bool index_ = false;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Table
@@ -562,16 +622,9 @@ std::string Table::blankImage() const {
     return img;
 }
 
-std::string Table::applyChanges(const std::string& before, const std::vector<std::pair<int, Value>>& changes) {
-    struct MemoWrite {
-        int field;
-        uint32_t oldPointer;
-        std::string bytes;
-        bool binary;
-    };
+std::string Table::encodeChanges(const std::string& before, const std::vector<std::pair<int, Value>>& changes,
+                                 std::vector<PendingMemo>& memos) {
     std::string after = before;
-    std::vector<MemoWrite> memos;
-    // First every value is checked and encoded: a refusal leaves the files untouched.
     for (const auto& [field, v] : changes) {
         if (field < 0 || field >= static_cast<int>(fields_.size()))
             throw Error(err::FieldNotFound, "Field number " + std::to_string(field) + " is not in " + name_);
@@ -594,8 +647,10 @@ std::string Table::applyChanges(const std::string& before, const std::vector<std
             } catch (const Error&) {
                 old = 0;  // a damaged pointer: the new memo goes to the end
             }
-            memos.erase(std::remove_if(memos.begin(), memos.end(), [&, fld = field](const MemoWrite& m) { return m.field == fld; }),
+            memos.erase(std::remove_if(memos.begin(), memos.end(), [&, fld = field](const PendingMemo& m) { return m.field == fld; }),
                         memos.end());
+            // The pointer field must be able to hold the new pointer (checked with the largest).
+            if (!bytes.empty()) memoPointerBytes(field, 0xFFFFFFF0u);
             memos.push_back({field, old, std::move(bytes), bin});
             setNullBit(after, field, v.kind == Kind::Null && f.nullBit >= 0);
             continue;
@@ -604,24 +659,57 @@ std::string Table::applyChanges(const std::string& before, const std::vector<std
         after.replace(f.offset, f.len, bytes);
         setNullBit(after, field, v.kind == Kind::Null);
     }
-    for (const MemoWrite& m : memos) {
-        uint32_t p = m.bytes.empty() ? 0 : writeMemo(m.oldPointer, m.bytes, m.binary);
-        const FieldDef& f = fields_[m.field];
-        after.replace(f.offset, f.len, memoPointerBytes(m.field, p));
-    }
     return after;
 }
 
+void Table::storeMemos(std::string& image, const std::vector<PendingMemo>& memos) {
+    for (const PendingMemo& m : memos) {
+        uint32_t p = m.bytes.empty() ? 0 : writeMemo(m.oldPointer, m.bytes, m.binary);
+        const FieldDef& f = fields_[m.field];
+        image.replace(f.offset, f.len, memoPointerBytes(m.field, p));
+    }
+}
+
+// Every write follows one order, so that a refusal changes nothing and a kill at any moment
+// leaves a state every reader agrees on:
+//   1. its locks (header or record, then index);
+//   2. every refusal: values, the table's room, candidate keys, known index damage;
+//   3. changed memos into new blocks (no committed record points to them);
+//   4. the record, its memo pointers with it;
+//   5. the index keys; when they fail, the record is put back as it was.
 void Table::put(uint32_t recno, const std::vector<std::pair<int, Value>>& changes) {
     checkWritable();
-    TableLock lock(*this);
-    syncIndexes();
-    std::string before = readRecord(recno);
-    std::string after = applyChanges(before, changes);
-    if (after == before) return;
+    TableWriteLocks locks(*this);
+    locks.record(recno);
+    std::string before = readRecordForWrite(recno);
+    std::vector<PendingMemo> memos;
+    std::string after = encodeChanges(before, changes, memos);
+    // A memo written again with the same text is left where it is.
+    memos.erase(std::remove_if(memos.begin(), memos.end(),
+                               [&](const PendingMemo& m) {
+                                   if (m.oldPointer == 0) return m.bytes.empty();
+                                   try {
+                                       bool bin = false;
+                                       return readMemo(m.oldPointer, bin) == m.bytes && bin == m.binary;
+                                   } catch (const Error&) {
+                                       return false;
+                                   }
+                               }),
+                memos.end());
+    if (after == before && memos.empty()) return;
     auto plan = planKeys(*this, tags_, recno, &before, after);
+    if (!plan.empty()) {
+        locks.index();
+        checkCandidates(plan, recno);
+    }
+    storeMemos(after, memos);
     writeRecordImage(recno, after);
-    applyKeys(plan, recno);
+    try {
+        applyKeys(plan, recno);
+    } catch (...) {
+        writeRecordImage(recno, before);
+        throw;
+    }
 }
 
 uint32_t Table::append(const std::vector<std::pair<int, Value>>& values) {
@@ -632,27 +720,40 @@ uint32_t Table::append(const std::vector<std::pair<int, Value>>& values) {
                                                   f.name + "): appending is not supported; nothing written");
     }
     TableLock lock(*this);
-    syncIndexes();
-    std::string image = applyChanges(blankImage(), values);
-    // Keys are computed before the record is written (recno only orders equal keys).
-    uint32_t guess = refreshRecordCount() + 1;
-    auto plan = planKeys(*this, tags_, guess, nullptr, image);
-    uint32_t recno = appendRecordImage(image);
-    applyKeys(plan, recno);
+    TableWriteLocks locks(*this);
+    std::vector<PendingMemo> memos;
+    std::string image = encodeChanges(blankImage(), values, memos);
+    uint32_t recno = reserveAppend();
+    auto plan = planKeys(*this, tags_, recno, nullptr, image);
+    if (!plan.empty()) {
+        locks.index();
+        checkCandidates(plan, recno);
+    }
+    storeMemos(image, memos);
+    appendRecordImage(recno, image, [&](uint32_t r) { applyKeys(plan, r); });
     return recno;
 }
 
 void Table::setDeleted(uint32_t recno, bool deleted) {
     checkWritable();
-    TableLock lock(*this);
-    syncIndexes();
-    std::string before = readRecord(recno);
+    TableWriteLocks locks(*this);
+    locks.record(recno);
+    std::string before = readRecordForWrite(recno);
     std::string after = before;
     after[0] = deleted ? '*' : ' ';
     if (after == before) return;
     auto plan = planKeys(*this, tags_, recno, &before, after);
+    if (!plan.empty()) {
+        locks.index();
+        checkCandidates(plan, recno);
+    }
     writeRecordImage(recno, after);
-    applyKeys(plan, recno);
+    try {
+        applyKeys(plan, recno);
+    } catch (...) {
+        writeRecordImage(recno, before);
+        throw;
+    }
 }
 
 void Table::checkWritable() const {
@@ -663,11 +764,21 @@ void Table::checkWritable() const {
 }
 
 void Table::indexInsert(uint32_t recno, const std::string& image) {
-    applyKeys(planKeys(*this, tags_, recno, nullptr, image), recno);
+    TableWriteLocks locks(*this);
+    auto plan = planKeys(*this, tags_, recno, nullptr, image);
+    if (plan.empty()) return;
+    locks.index();
+    checkCandidates(plan, recno);
+    applyKeys(plan, recno);
 }
 
 void Table::indexUpdate(uint32_t recno, const std::string& before, const std::string& after) {
-    applyKeys(planKeys(*this, tags_, recno, &before, after), recno);
+    TableWriteLocks locks(*this);
+    auto plan = planKeys(*this, tags_, recno, &before, after);
+    if (plan.empty()) return;
+    locks.index();
+    checkCandidates(plan, recno);
+    applyKeys(plan, recno);
 }
 
 std::shared_ptr<IndexTag> Table::tag(std::string_view name) const {

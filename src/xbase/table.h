@@ -4,8 +4,10 @@
 // holds them (deletion byte first), so field decoding, key expressions and index maintenance are one
 // code path. Record numbers start at 1.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,8 +57,14 @@ public:
     virtual Value value(int field) const = 0;
 };
 
-// Blocking advisory lock on a table (appends, new numbers, index maintenance). Re-entrant within
-// one process: nested guards on one table share the lock.
+// How long a lock held by another program is waited for before a write gives error 3 ("in use")
+// with nothing written. Five seconds unless set; process-wide.
+void setLockWait(std::chrono::milliseconds wait);
+std::chrono::milliseconds lockWait();
+
+// The table's header lock (appends and the "highest + 1" new-number rule), waited for a bounded
+// time (error 3 after lockWait()). Re-entrant within one process: nested guards on one table
+// share the lock.
 class TableLock {
 public:
     TableLock() = default;
@@ -134,7 +142,9 @@ public:
     // The reason writes are refused (an index the engine cannot keep exact), empty when none.
     const std::string& writeBlockReason() const { return writeBlock_; }
 
-    // Locking. lock()/unlock() nest; TableLock is the scoped form.
+    // Locking. lock()/unlock() take the header lock and nest; TableLock is the scoped form.
+    // Writes take their own locks (see DbfTable); every lock is taken in one order: header lock,
+    // whole-file lock, record lock, index lock, memo lock.
     virtual void lock() = 0;
     virtual void unlock() = 0;
     // Single-record lock for other programs' transactions; false when held by another.
@@ -144,7 +154,21 @@ public:
 protected:
     // Storage of the concrete kind.
     virtual void writeRecordImage(uint32_t recno, const std::string& image) = 0;
-    virtual uint32_t appendRecordImage(const std::string& image) = 0;  // under lock
+    // Under the header lock: the number the next append takes; refuses (nothing written) when the
+    // table cannot take one more record.
+    virtual uint32_t reserveAppend() = 0;
+    // Under the header lock: appends IMAGE as record RECNO (from reserveAppend). WHILE_HIDDEN(recno)
+    // runs once the record is stored but before a reader can see it as a live record; when it
+    // throws, the append is undone and the error passes on.
+    virtual void appendRecordImage(uint32_t recno, const std::string& image,
+                                   const std::function<void(uint32_t)>& whileHidden) = 0;
+    // The record as stored now (not from any read-ahead), for a write under the record's lock.
+    virtual std::string readRecordForWrite(uint32_t recno) { return readRecord(recno); }
+    // Write locks of the concrete kind (none for cursors).
+    virtual void lockRecordForWrite(uint32_t) {}
+    virtual void unlockRecordForWrite(uint32_t) {}
+    virtual void lockIndexForWrite() {}
+    virtual void unlockIndexForWrite() {}
     virtual std::string readMemo(uint32_t pointer, bool& binary) = 0;
     // Stores a memo; reuses the old pointer's blocks only when the format allows; returns the pointer.
     virtual uint32_t writeMemo(uint32_t oldPointer, std::string_view bytes, bool binary) = 0;
@@ -166,12 +190,22 @@ protected:
     std::vector<std::shared_ptr<IndexTag>> tags_;
     std::string writeBlock_;
     friend class TableLock;
+    friend class TableWriteLocks;
     friend class RecordImage;
 
 private:
-    // The record image with CHANGES applied: every value is checked and encoded first (nothing is
-    // written when one is refused), then memo contents are stored and their pointers set.
-    std::string applyChanges(const std::string& before, const std::vector<std::pair<int, Value>>& changes);
+    struct PendingMemo {
+        int field;
+        uint32_t oldPointer;
+        std::string bytes;
+        bool binary;
+    };
+    // The record image with CHANGES applied, every value checked and encoded (nothing is written
+    // here); changed memos are returned in MEMOS, their fields still holding the old pointers.
+    std::string encodeChanges(const std::string& before, const std::vector<std::pair<int, Value>>& changes,
+                              std::vector<PendingMemo>& memos);
+    // Stores the pending memos in blocks no record points to and sets their pointers in IMAGE.
+    void storeMemos(std::string& image, const std::vector<PendingMemo>& memos);
     // A blank record: blanks in text-like fields, zero bytes in binary ones.
     std::string blankImage() const;
     bool nullBit(std::string_view image, int field) const;
@@ -267,7 +301,14 @@ public:
 
 protected:
     void writeRecordImage(uint32_t recno, const std::string& image) override;
-    uint32_t appendRecordImage(const std::string& image) override;
+    uint32_t reserveAppend() override;
+    void appendRecordImage(uint32_t recno, const std::string& image,
+                           const std::function<void(uint32_t)>& whileHidden) override;
+    std::string readRecordForWrite(uint32_t recno) override;
+    void lockRecordForWrite(uint32_t recno) override;
+    void unlockRecordForWrite(uint32_t recno) override;
+    void lockIndexForWrite() override;
+    void unlockIndexForWrite() override;
     std::string readMemo(uint32_t pointer, bool& binary) override;
     uint32_t writeMemo(uint32_t oldPointer, std::string_view bytes, bool binary) override;
     void syncIndexes() override;
@@ -295,7 +336,9 @@ public:
 
 protected:
     void writeRecordImage(uint32_t recno, const std::string& image) override;
-    uint32_t appendRecordImage(const std::string& image) override;
+    uint32_t reserveAppend() override;
+    void appendRecordImage(uint32_t recno, const std::string& image,
+                           const std::function<void(uint32_t)>& whileHidden) override;
     std::string readMemo(uint32_t pointer, bool& binary) override;
     uint32_t writeMemo(uint32_t oldPointer, std::string_view bytes, bool binary) override;
 

@@ -84,7 +84,7 @@ TEST(DbfWrite, WrittenTablesReadBackThroughIndependentReaders) {
     EXPECT_EQ(compareWithReaders(files), "");
 }
 
-TEST(DbfWrite, ReplaceKeepsEveryOtherByteAndMemoBlocksMoveOnlyWhenTheyMust) {
+TEST(DbfWrite, ReplaceKeepsEveryOtherByteAndChangedMemosGoToNewBlocks) {
     TempDir dir;
     fs::path file = dir / "PLANTS.DBF";
     auto t = DbfTable::create(file, allFields(true));
@@ -108,31 +108,28 @@ TEST(DbfWrite, ReplaceKeepsEveryOtherByteAndMemoBlocksMoveOnlyWhenTheyMust) {
     EXPECT_EQ(after.substr(q.offset + q.len), before.substr(q.offset + q.len));
     EXPECT_EQ(after.substr(q.offset, q.len), "          8");
 
-    struct Step {
-        uint32_t recno;
-        std::string text;
-        bool samePlace;  // 64-byte blocks: 8 header bytes + text
-    };
-    const Step steps[] = {
-        {1, std::string(120, 'C'), true},   // 128 bytes: still the two blocks it had
-        {1, std::string(121, 'D'), false},  // 129 bytes: three blocks, to the end of the file
-        {2, std::string(10, 'E'), true},    // shorter
-        {2, "", true},                      // empty: no memo at all (pointer 0)
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.text.substr(0, 1));
-        uint32_t old = pointer(s.recno);
-        std::string other = t->get(s.recno == 1 ? 2 : 1, note).text;
-        t->put(s.recno, {{note, Value::str(s.text)}});
-        if (s.text.empty()) {
-            EXPECT_EQ(pointer(s.recno), 0u);
-        } else if (s.samePlace) {
-            EXPECT_EQ(pointer(s.recno), old);
-        } else {
-            EXPECT_GT(pointer(s.recno), std::max(p1, p2));
+    // A changed memo never overwrites the blocks the committed record points to (a kill or a
+    // failure half-way keeps the record with its old memo): it goes past every block in use.
+    const std::string texts[] = {std::string(120, 'C'), std::string(10, 'D'), std::string(121, 'E'), ""};
+    uint32_t highest = std::max(p1, p2);
+    for (uint32_t recno : {1u, 2u}) {
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(std::to_string(recno) + text.substr(0, 1));
+            std::string other = t->get(recno == 1 ? 2 : 1, note).text;
+            t->put(recno, {{note, Value::str(text)}});
+            if (text.empty()) {
+                EXPECT_EQ(pointer(recno), 0u);
+            } else {
+                EXPECT_GT(pointer(recno), highest);
+                highest = pointer(recno);
+            }
+            EXPECT_EQ(t->get(recno, note).text, text);
+            EXPECT_EQ(t->get(recno == 1 ? 2 : 1, note).text, other);  // never overwritten
+            if (text.empty()) continue;
+            // The same text again is left where it is.
+            t->put(recno, {{note, Value::str(text)}});
+            EXPECT_EQ(pointer(recno), highest);
         }
-        EXPECT_EQ(t->get(s.recno, note).text, s.text);
-        EXPECT_EQ(t->get(s.recno == 1 ? 2 : 1, note).text, other);  // never overwritten
     }
     // The memo header's next-free block is the file's end.
     fs::path fpt = dir / "PLANTS.FPT";
