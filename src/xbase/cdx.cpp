@@ -553,9 +553,17 @@ public:
         struct Shared {
             PageFile& f;
             bool held = false;
-            void take() {
+            // The lock, and every tag current; false (with the problem noted) when that fails.
+            bool take(std::vector<std::string>& problems, CdxFileImpl& file) {
                 f.lock(false);
                 held = true;
+                try {
+                    file.refreshAll();
+                    return true;
+                } catch (const Error& e) {
+                    problems.push_back(e.what());
+                    return false;
+                }
             }
             void release() {
                 if (held) f.unlock();
@@ -563,13 +571,7 @@ public:
             }
             ~Shared() { release(); }
         } shared{*file_};
-        shared.take();
-        try {
-            refreshAll();
-        } catch (const Error& e) {
-            problems.push_back(e.what());
-            return problems;
-        }
+        if (!shared.take(problems, *this)) return problems;
         std::map<uint32_t, std::string> owner;  // page -> tree that uses it
         auto claim = [&](const std::vector<uint32_t>& pages, const std::string& who) {
             for (uint32_t p : pages) {
@@ -609,13 +611,7 @@ public:
         shared.release();
         // Keys against the records, tag by tag.
         for (CdxTag* t : comparable) {
-            shared.take();
-            try {
-                refreshAll();
-            } catch (const Error& e) {
-                problems.push_back(e.what());
-                return problems;
-            }
+            if (!shared.take(problems, *this)) return problems;
             std::vector<std::vector<Entry>> want;
             try {
                 want = collect({t}, /*allowDuplicates=*/true);
