@@ -18,24 +18,7 @@ namespace {
 
 using xb::Value;
 
-// The comparison and search settings of one lookup, restored on every way out.
-class SeekMode {
-public:
-    SeekMode(xb::Settings& s, bool exact, bool near) : s_(s), exact_(s.exact), near_(s.near) {
-        s_.exact = exact;
-        s_.near = near;
-    }
-    ~SeekMode() {
-        s_.exact = exact_;
-        s_.near = near_;
-    }
-    SeekMode(const SeekMode&) = delete;
-    SeekMode& operator=(const SeekMode&) = delete;
-
-private:
-    xb::Settings& s_;
-    bool exact_, near_;
-};
+using SeekMode = xb::SearchMode;
 
 // NAME and NUMBER columns of TABLE in its current order, with record numbers, sorted by name.
 rt::VarArray pickList(rt::Session& s, const char* table, const char* nameField, const char* numberField) {

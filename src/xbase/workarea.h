@@ -177,6 +177,26 @@ private:
     bool was_;
 };
 
+// The comparison and keyed-search settings of one lookup (exact, near) for a scope, both restored
+// as they were on every way out.
+class SearchMode {
+public:
+    SearchMode(Settings& s, bool exact, bool near) : s_(s), exact_(s.exact), near_(s.near) {
+        s_.exact = exact;
+        s_.near = near;
+    }
+    ~SearchMode() {
+        s_.exact = exact_;
+        s_.near = near_;
+    }
+    SearchMode(const SearchMode&) = delete;
+    SearchMode& operator=(const SearchMode&) = delete;
+
+private:
+    Settings& s_;
+    bool exact_, near_;
+};
+
 // The new-number rule: under the table lock, the highest value of FIELD in TAG's key order + 1
 // (1 in an empty table), then a record appended with that number and VALUES. Returns the number.
 double appendWithNewNumber(WorkArea& wa, std::string_view tag, std::string_view field,

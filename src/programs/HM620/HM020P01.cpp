@@ -38,22 +38,8 @@ void fillList(rt::Session& s, const char* name, const std::vector<std::pair<std:
 
 // A keyed search that compares as far as the search text reaches and stops at the nearest following
 // key, whatever the settings of the moment; the settings are restored afterwards.
-class PrefixNearSearch {
-public:
-    explicit PrefixNearSearch(xb::Settings& s) : s_(s), exact_(s.exact), near_(s.near) {
-        s_.exact = false;
-        s_.near = true;
-    }
-    ~PrefixNearSearch() {
-        s_.exact = exact_;
-        s_.near = near_;
-    }
-    PrefixNearSearch(const PrefixNearSearch&) = delete;
-    PrefixNearSearch& operator=(const PrefixNearSearch&) = delete;
-
-private:
-    xb::Settings& s_;
-    bool exact_, near_;
+struct PrefixNearSearch : xb::SearchMode {
+    explicit PrefixNearSearch(xb::Settings& s) : SearchMode(s, false, true) {}
 };
 
 bool beginsNoCase(const std::string& stored, const std::string& text) {
