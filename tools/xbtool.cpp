@@ -15,7 +15,8 @@
 // Values on the command line: text as given (UTF-8); numbers in C notation; logicals T/F/Y/N
 // (.T. .F. true false); dates YYYY-MM-DD or YYYYMMDD; date-times YYYY-MM-DDTHH:MM:SS[.mmm]; binary
 // memos (G fields, binary memos) as base64; an empty value blanks the field.
-// Exit status: 0 done, 1 check found problems, 2 failure ("Error <number>: <message>" on stderr).
+// Exit status: 0 done, 1 check found problems (its notes, "note: ..." lines, are no problems), 2
+// failure ("Error <number>: <message>" on stderr).
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -482,8 +483,10 @@ int cmdCreate(const Args& a) {
 int cmdCheck(const Args& a) {
     if (a.size() != 1) throw usage("check FILE");
     auto t = openTable(a[0], true);
-    auto problems = t->check();
+    std::vector<std::string> notes;
+    auto problems = t->check(&notes);
     for (const auto& p : problems) std::printf("%s\n", p.c_str());
+    for (const auto& n : notes) std::printf("note: %s\n", n.c_str());
     return problems.empty() ? 0 : 1;
 }
 

@@ -7,8 +7,8 @@
 // Choices made here:
 //  - tags() lists the tags in creation order (the order of their headers in the file);
 //  - a descending tag keeps its keys ascending in the file (with the descending flag) and walks
-//    its groups of equal keys from the highest key down, each group in record order, as the
-//    in-memory order does;
+//    the file's order backwards: equal keys from the highest record down, and a seek lands on
+//    the highest record of its key, as the format's other engines do (the in-memory order too);
 //  - a UNIQUE tag holds each key once, for the lowest record number that has it (as a rebuild
 //    gives); when that record loses the key, the next record with it (if any) takes its place;
 //  - a CANDIDATE tag refuses a second record with a key it holds (error 1884);
@@ -233,46 +233,34 @@ public:
         validate();
         return tree_->count();
     }
-    // A descending tag walks its groups of equal keys from the highest key down, each group in
-    // record order (as the in-memory order does).
+    // A descending tag walks the file's order backwards: the highest key first, equal keys from
+    // the highest record down (as the format's other engines do).
     std::optional<KeyEntry> first() override {
         validate();
-        if (!desc()) return conv(tree_->first());
-        auto e = tree_->last();
-        return conv(e ? groupFirst(e->key) : e);
+        return conv(desc() ? tree_->last() : tree_->first());
     }
     std::optional<KeyEntry> last() override {
         validate();
-        if (!desc()) return conv(tree_->last());
-        auto e = tree_->first();
-        return conv(e ? groupLast(e->key) : e);
+        return conv(desc() ? tree_->first() : tree_->last());
     }
     std::optional<KeyEntry> next(const KeyEntry& at) override {
         validate();
         Entry e{fit(at.key), at.recno};
-        if (!desc()) return conv(tree_->next(e));
-        auto n = tree_->next(e);
-        if (n && n->key == e.key) return conv(std::move(n));
-        auto g = tree_->lowerBound(e.key, 0);  // the group of AT's key starts here
-        auto p = g ? tree_->prev(*g) : tree_->last();
-        return conv(p ? groupFirst(p->key) : p);
+        return conv(desc() ? tree_->prev(e) : tree_->next(e));
     }
     std::optional<KeyEntry> prev(const KeyEntry& at) override {
         validate();
         Entry e{fit(at.key), at.recno};
-        if (!desc()) return conv(tree_->prev(e));
-        auto p = tree_->prev(e);
-        if (p && p->key == e.key) return conv(std::move(p));
-        auto u = tree_->upperBound(e.key);  // the group of the next higher key
-        return conv(u ? groupLast(u->key) : u);
+        return conv(desc() ? tree_->next(e) : tree_->prev(e));
     }
+    // Descending: the last entry of the file's order whose leading bytes are not after KEY (of
+    // equal keys, the highest record).
     std::optional<KeyEntry> seek(std::string_view key) override {
         validate();
         if (key.size() > size_t(tree_->keyLength())) key = key.substr(0, size_t(tree_->keyLength()));
         if (!desc()) return conv(tree_->lowerBound(key, 0));
         auto after = tree_->upperBound(key);
-        auto q = after ? tree_->prev(*after) : tree_->last();
-        return conv(q ? groupFirst(q->key) : q);
+        return conv(after ? tree_->prev(*after) : tree_->last());
     }
     std::optional<KeyEntry> find(std::string_view key, uint32_t recno) override {
         validate();
@@ -343,11 +331,6 @@ private:
             throw Error(err::KeyNotComputable, reason_ + "; writes are refused");
     }
     bool desc() const { return info_.spec.descending; }
-    std::optional<Entry> groupFirst(const std::string& key) { return tree_->lowerBound(key, 0); }
-    std::optional<Entry> groupLast(const std::string& key) {
-        auto u = tree_->upperBound(key);
-        return u ? tree_->prev(*u) : tree_->last();
-    }
     std::string fit(std::string_view key) const {
         std::string k(key.substr(0, std::min(key.size(), size_t(tree_->keyLength()))));
         k.resize(size_t(tree_->keyLength()), tree_->pad());
@@ -540,7 +523,7 @@ public:
         shared_->damage.clear();
     }
 
-    std::vector<std::string> check() override {
+    std::vector<std::string> check(std::vector<std::string>* notes) override {
         std::vector<std::string> problems;
         // Structural damage makes later writes be refused until a rebuild (checks run under the
         // table lock).
@@ -619,7 +602,7 @@ public:
                 problems.push_back(std::string("Keys cannot be computed: ") + e.what());
                 return problems;
             }
-            compareKeys(*t, want[0], table_.recordCount(), problems);
+            compareKeys(*t, want[0], table_.recordCount(), problems, notes);
             shared.release();
         }
         return problems;
@@ -767,7 +750,8 @@ private:
         return out;
     }
 
-    void compareKeys(CdxTag& t, const std::vector<Entry>& want, uint32_t records, std::vector<std::string>& problems) {
+    void compareKeys(CdxTag& t, const std::vector<Entry>& want, uint32_t records, std::vector<std::string>& problems,
+                     std::vector<std::string>* notes) {
         const std::string who = "Tag " + t.name() + ": ";
         char type = t.info().keyType;
         std::vector<Entry> have;
@@ -804,15 +788,30 @@ private:
             if (++seen[e.rec] == 2) report("record " + std::to_string(e.rec) + " has more than one key");
         }
         if (t.unique()) {
-            // Each distinct key once, held by a record with that key.
+            // Each distinct key at most once, held by a record with that key. A key that records
+            // have and no entry holds, none of those records holding another entry, is how the
+            // format's customary maintenance leaves a unique tag when the record holding the key
+            // loses it: a note, not damage. WANT is sorted: the first record of a key's group is
+            // the one a rebuild gives it to.
             std::set<std::string> present;
             for (const Entry& e : have)
                 if (!present.insert(e.key).second) report("the unique key " + showKey(e.key, type) + " is held twice");
-            for (const Entry& e : want)
-                if (!present.count(e.key)) {
-                    report("no entry holds the key " + showKey(e.key, type) + " of record " + std::to_string(e.rec));
-                    present.insert(e.key);
+            for (size_t g = 0; g < want.size();) {
+                size_t end = g + 1;
+                while (end < want.size() && want[end].key == want[g].key) ++end;
+                if (!present.count(want[g].key)) {
+                    bool heldElse = false;
+                    for (size_t j = g; j < end; ++j) heldElse = heldElse || seen.count(want[j].rec);
+                    if (heldElse)
+                        report("no entry holds the key " + showKey(want[g].key, type) + " of record " +
+                               std::to_string(want[g].rec));
+                    else if (notes)
+                        notes->push_back(who + "key " + showKey(want[g].key, type) +
+                                         " is held by no record; a rebuild would give it to record " +
+                                         std::to_string(want[g].rec));
                 }
+                g = end;
+            }
         } else {
             for (const Entry& e : want)
                 if (!seen.count(e.rec))

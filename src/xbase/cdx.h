@@ -25,8 +25,9 @@ public:
     virtual std::shared_ptr<IndexTag> addTag(const TagSpec& spec) = 0;
     // Rebuilds every tag from the records and the stored expressions.
     virtual void rebuild() = 0;
-    // Verifies every tag against the records; the problems found.
-    virtual std::vector<std::string> check() = 0;
+    // Verifies every tag against the records; the problems found. NOTES (when given) receives what
+    // is not damage but differs from a rebuild (a unique key kept by the format's customary rule).
+    virtual std::vector<std::string> check(std::vector<std::string>* notes = nullptr) = 0;
     // Called under the index lock before writes: drops cached nodes when another process
     // changed the file.
     virtual void sync() = 0;

@@ -822,7 +822,7 @@ std::shared_ptr<IndexTag> DbfTable::addTag(const TagSpec& spec) {
     return made;
 }
 
-std::vector<std::string> DbfTable::check() {
+std::vector<std::string> DbfTable::check(std::vector<std::string>* notes) {
     // No lock is held for the whole check: writers get in between its steps (the index file is
     // checked tag by tag under its shared lock).
     std::vector<std::string> problems;
@@ -881,7 +881,7 @@ std::vector<std::string> DbfTable::check() {
     if (im.indexDamaged || (!writeBlock_.empty() && !im.cdx)) problems.push_back(writeBlock_);
     if (im.cdx) {
         if (!writeBlock_.empty()) problems.push_back(writeBlock_);
-        for (auto& p : im.cdx->check()) problems.push_back(p);
+        for (auto& p : im.cdx->check(notes)) problems.push_back(p);
     }
     return problems;
 }

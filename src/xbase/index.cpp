@@ -140,10 +140,10 @@ std::optional<std::string> IndexTag::keyFor(const RecordView& rec) const {
 // ---------------------------------------------------------------------------------------------
 // MemoryOrder
 //
-// entries_ is sorted ascending by (key bytes, record number). Tag order walks it forwards for an
-// ascending tag; a descending tag walks the groups of equal keys from the last group to the first,
-// each group forwards (equal keys stay in record order). In a unique tag only the first entry of
-// each group (the lowest record number) is visible.
+// entries_ is sorted ascending by (key bytes, record number), as an index file keeps its keys.
+// Tag order walks it forwards for an ascending tag and backwards for a descending one (equal keys
+// from the highest record down). In a unique tag only the first entry of each group (the lowest
+// record number) is visible.
 
 struct MemoryOrder::Less {
     bool operator()(const KeyEntry& a, const KeyEntry& b) const {
@@ -204,51 +204,32 @@ size_t MemoryOrder::keyCount() {
 std::optional<KeyEntry> MemoryOrder::first() {
     if (entries_.empty()) return std::nullopt;
     if (!info_.spec.descending) return entries_.front();
-    return entries_[lowerKey(entries_, entries_.back().key)];
+    if (info_.spec.unique) return entries_[lowerKey(entries_, entries_.back().key)];
+    return entries_.back();
 }
 
 std::optional<KeyEntry> MemoryOrder::last() {
     if (entries_.empty()) return std::nullopt;
-    if (!info_.spec.descending) {
-        if (info_.spec.unique) return entries_[lowerKey(entries_, entries_.back().key)];
-        return entries_.back();
-    }
-    if (info_.spec.unique) return entries_.front();
-    return entries_[upperKey(entries_, entries_.front().key) - 1];
+    if (info_.spec.descending) return entries_.front();
+    if (info_.spec.unique) return entries_[lowerKey(entries_, entries_.back().key)];
+    return entries_.back();
 }
 
-std::optional<KeyEntry> MemoryOrder::next(const KeyEntry& at) {
-    const size_t n = entries_.size();
-    if (!info_.spec.descending) {
-        size_t p = info_.spec.unique ? upperKey(entries_, at.key) : upperEntry(entries_, at.key, at.recno);
-        if (p >= n) return std::nullopt;
+std::optional<KeyEntry> MemoryOrder::next(const KeyEntry& at) { return step(at, !info_.spec.descending); }
+
+std::optional<KeyEntry> MemoryOrder::prev(const KeyEntry& at) { return step(at, info_.spec.descending); }
+
+std::optional<KeyEntry> MemoryOrder::step(const KeyEntry& at, bool up) const {
+    const bool unique = info_.spec.unique;
+    if (up) {
+        size_t p = unique ? upperKey(entries_, at.key) : upperEntry(entries_, at.key, at.recno);
+        if (p >= entries_.size()) return std::nullopt;
         return entries_[p];
     }
-    if (!info_.spec.unique) {
-        size_t p = upperEntry(entries_, at.key, at.recno);
-        if (p < n && entries_[p].key == at.key) return entries_[p];
-    }
-    size_t g = lowerKey(entries_, at.key);  // the group of the next lower key ends before g
-    if (g == 0) return std::nullopt;
-    return entries_[lowerKey(entries_, entries_[g - 1].key)];
-}
-
-std::optional<KeyEntry> MemoryOrder::prev(const KeyEntry& at) {
-    const size_t n = entries_.size();
-    if (!info_.spec.descending) {
-        size_t p = info_.spec.unique ? lowerKey(entries_, at.key) : lowerEntry(entries_, at.key, at.recno);
-        if (p == 0) return std::nullopt;
-        if (info_.spec.unique) return entries_[lowerKey(entries_, entries_[p - 1].key)];
-        return entries_[p - 1];
-    }
-    if (!info_.spec.unique) {
-        size_t p = lowerEntry(entries_, at.key, at.recno);
-        if (p > 0 && entries_[p - 1].key == at.key) return entries_[p - 1];
-    }
-    size_t u = upperKey(entries_, at.key);  // the group of the next higher key starts at u
-    if (u >= n) return std::nullopt;
-    if (info_.spec.unique) return entries_[u];
-    return entries_[upperKey(entries_, entries_[u].key) - 1];
+    size_t p = unique ? lowerKey(entries_, at.key) : lowerEntry(entries_, at.key, at.recno);
+    if (p == 0) return std::nullopt;
+    if (unique) return entries_[lowerKey(entries_, entries_[p - 1].key)];
+    return entries_[p - 1];
 }
 
 std::optional<KeyEntry> MemoryOrder::seek(std::string_view key) {
@@ -261,7 +242,8 @@ std::optional<KeyEntry> MemoryOrder::seek(std::string_view key) {
     auto it = std::partition_point(entries_.begin(), entries_.end(),
                                    [&](const KeyEntry& x) { return comparePrefix(x, key) <= 0; });
     if (it == entries_.begin()) return std::nullopt;
-    return entries_[lowerKey(entries_, std::prev(it)->key)];
+    if (info_.spec.unique) return entries_[lowerKey(entries_, std::prev(it)->key)];
+    return *std::prev(it);  // of equal keys, the highest record
 }
 
 std::optional<KeyEntry> MemoryOrder::find(std::string_view key, uint32_t recno) {

@@ -4,7 +4,8 @@
 //   numeric and date keys: 8 bytes, the IEEE double made sortable (sign bit flipped for positives,
 //     all bits inverted for negatives), big-endian; a date key is its Julian day number as double;
 //   logical keys: one byte 'T' or 'F'.
-// Equal keys are kept in ascending record-number order.
+// Equal keys are kept in ascending record-number order; a descending tag walks that order
+// backwards (the highest key first, equal keys from the highest record down).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -118,6 +119,8 @@ public:
 
 private:
     struct Less;
+    // The visible entry after AT in (key, recno) order (UP) or before it; nothing at either end.
+    std::optional<KeyEntry> step(const KeyEntry& at, bool up) const;
     std::vector<KeyEntry> entries_;  // sorted ascending (key, recno)
 };
 

@@ -292,8 +292,10 @@ public:
     void unlockRecord(uint32_t recno) override;
 
     // Consistency check of the file: header against length, field descriptors, memo pointers,
-    // and every index tag. Returns the problems found (empty: all good).
-    std::vector<std::string> check();
+    // and every index tag. Returns the problems found (empty: all good). NOTES (when given)
+    // receives what is sound but differs from a rebuild (a unique tag kept by the format's
+    // customary rule holds no entry for a key that records have).
+    std::vector<std::string> check(std::vector<std::string>* notes = nullptr);
     // Rebuilds the structural index file from the records and the stored expressions.
     void reindex();
 

@@ -45,8 +45,8 @@ inline std::vector<Pair> pr(const std::vector<xb::KeyEntry>& v) {
     return out;
 }
 
-// Tag order of ENTRIES: ascending (key, record); a descending tag takes the groups of equal keys
-// from the highest key down, each group in record order; a unique tag keeps one entry per key.
+// Tag order of ENTRIES: ascending (key, record), read backwards for a descending tag; a unique
+// tag keeps one entry per key (the lowest record's).
 inline std::vector<xb::KeyEntry> tagOrder(std::vector<xb::KeyEntry> v, bool descending, bool unique) {
     std::sort(v.begin(), v.end(), [](const xb::KeyEntry& a, const xb::KeyEntry& b) {
         return a.key != b.key ? a.key < b.key : a.recno < b.recno;
@@ -54,16 +54,8 @@ inline std::vector<xb::KeyEntry> tagOrder(std::vector<xb::KeyEntry> v, bool desc
     if (unique)
         v.erase(std::unique(v.begin(), v.end(), [](const xb::KeyEntry& a, const xb::KeyEntry& b) { return a.key == b.key; }),
                 v.end());
-    if (!descending) return v;
-    std::vector<xb::KeyEntry> out;
-    size_t end = v.size();
-    while (end > 0) {
-        size_t begin = end - 1;
-        while (begin > 0 && v[begin - 1].key == v[end - 1].key) --begin;
-        out.insert(out.end(), v.begin() + static_cast<std::ptrdiff_t>(begin), v.begin() + static_cast<std::ptrdiff_t>(end));
-        end = begin;
-    }
-    return out;
+    if (descending) std::reverse(v.begin(), v.end());
+    return v;
 }
 
 // The order TAG must have over the table's records, by its expression.

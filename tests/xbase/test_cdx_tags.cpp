@@ -43,7 +43,7 @@ TEST(CdxTags, AddingTagsToATableWritesAStructuralIndexAndMarksTheHeader) {
     // Replacing a tag of the same name rebuilds it from the new expression.
     t->addTag({"NAME", "NAME", ".NOT.DELETED()", true, false, false});
     t->setDeleted(5, true);
-    EXPECT_EQ(recnos(*t->tag("NAME")), (std::vector<uint32_t>{1, 3, 6, 2, 4, 7}));
+    EXPECT_EQ(recnos(*t->tag("NAME")), (std::vector<uint32_t>{1, 6, 3, 7, 4, 2}));
     EXPECT_TRUE(t->check().empty()) << joined(t->check());
     t.reset();
 
@@ -103,6 +103,40 @@ TEST(CdxTags, UniqueTagsHoldTheLowestRecordOfEachKeyAndCandidatesRefuseDuplicate
     } catch (const Error& e) {
         EXPECT_EQ(e.number(), err::UniquenessViolated);
     }
+}
+
+// Another engine keeps a unique tag by the format's customary rule: when the record holding a key
+// loses it, no other record with the key is given it. check() takes that as a note, not damage.
+TEST(CdxTags, ACheckNotesAUniqueKeyKeptByTheCustomaryRule) {
+    TempDir dir;
+    std::vector<TagSpec> tags{{"ONCE", "NAME", "", false, true, false}};
+    CreateOptions opt;
+    opt.tags = &tags;
+    fs::path file = dir / "u.dbf";
+    auto t = DbfTable::create(file, kFields, opt);
+    for (const char* n : {"fig", "fig", "pear"}) t->append({{0, Value::str(n)}});
+    auto once = t->tag("ONCE");
+    t->put(1, {{0, Value::str("kiwi")}});  // this engine gives "fig" to record 2 ...
+    once->remove("fig       ", 2);          // ... which the customary rule does not do
+    EXPECT_EQ(recnos(*once), (std::vector<uint32_t>{1, 3}));
+    std::vector<std::string> notes;
+    EXPECT_TRUE(t->check(&notes).empty()) << joined(t->check());
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "Tag ONCE: key \"fig\" is held by no record; a rebuild would give it to record 2"}));
+    RunResult c = xbtool({"check", file.string()});
+    EXPECT_EQ(c.status, 0) << c.out;
+    EXPECT_EQ(c.out, "note: " + notes[0] + "\n");
+
+    // A unique key held by a record that lacks it is still damage.
+    once->remove("kiwi      ", 1);
+    once->insert("kiwi      ", 3);
+    RunResult bad = xbtool({"check", file.string()});
+    EXPECT_EQ(bad.status, 1) << bad.out;
+    t->reindex();
+    notes.clear();
+    EXPECT_TRUE(t->check(&notes).empty());
+    EXPECT_TRUE(notes.empty()) << joined(notes);
+    EXPECT_EQ(recnos(*once), (std::vector<uint32_t>{2, 1, 3}));
 }
 
 TEST(CdxTags, BadDefinitionsAreRefusedWithNumberedErrors) {
@@ -167,6 +201,34 @@ TEST(CdxTags, ATagOfAnotherCollationOpensForReadingAndRefusesWrites) {
     }
     EXPECT_EQ(t->refreshRecordCount(), 7u);
     EXPECT_THROW(t->reindex(), Error);
+}
+
+// Keys 5, 7, 5, 5: the file keeps them ascending (1 3 4 2); a descending tag reads that order
+// backwards, as the format's other engines do, and a seek lands on the highest record of its key.
+TEST(CdxTags, DescendingTagsWalkTheFileOrderBackwards) {
+    TempDir dir;
+    std::vector<TagSpec> specs{{"DN", "N", "", true, false, false}};
+    CreateOptions opt;
+    opt.tags = &specs;
+    auto t = DbfTable::create(dir / "desc.dbf", kFields, opt);
+    for (int n : {5, 7, 5, 5}) t->append({{1, Value::number(n)}});
+    auto memory = t->addMemoryOrder({"MN", "N", "", true, false, false});
+    for (IndexTag* tag : {t->tag("DN").get(), memory.get()}) {
+        SCOPED_TRACE(tag->name());
+        EXPECT_EQ(recnos(*tag), (std::vector<uint32_t>{2, 4, 3, 1}));
+        EXPECT_EQ(pr(walkBack(*tag)), pr(walk(*tag)));
+        EXPECT_EQ(pr(tag->seek(keys::number(5))), pr(KeyEntry{keys::number(5), 4}));
+        EXPECT_EQ(pr(tag->seek(keys::number(6))), pr(KeyEntry{keys::number(5), 4}));  // the next lower key
+        EXPECT_EQ(pr(tag->next(KeyEntry{keys::number(5), 4})), pr(KeyEntry{keys::number(5), 3}));
+        EXPECT_EQ(pr(tag->prev(KeyEntry{keys::number(5), 4})), pr(KeyEntry{keys::number(7), 2}));
+        EXPECT_FALSE(tag->seek(keys::number(4)));
+    }
+    t.reset();
+    RefResult ref = readReference(dir / "desc.cdx", {"DN"});
+    ASSERT_EQ(ref.status, 0) << ref.raw;
+    std::vector<uint32_t> stored;
+    for (const auto& e : ref.tags["DN"].entries) stored.push_back(e.second);
+    EXPECT_EQ(stored, (std::vector<uint32_t>{1, 3, 4, 2}));
 }
 
 TEST(CdxTags, XbtoolListsSeeksChecksAndReindexes) {

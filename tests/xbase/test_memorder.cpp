@@ -80,11 +80,11 @@ TEST_F(OrderFixture, WalksInTagOrder) {
     // Keys by bytes of the code page: "Abies" < "Rosa" < "Salvia" < "rosa" (capitals first).
     const Case cases[] = {
         {false, false, "", {5, 2, 6, 3, 1, 4}},
-        {true, false, "", {1, 4, 3, 2, 6, 5}},  // equal keys stay in record order
+        {true, false, "", {4, 1, 3, 6, 2, 5}},  // ascending read backwards: equal keys from the highest record
         {false, true, "", {5, 2, 3, 1}},        // unique: the lowest record of each key
         {true, true, "", {1, 3, 2, 5}},
         {false, false, "genuscd = 7", {2, 1, 4}},
-        {true, false, "genuscd = 7", {1, 4, 2}},
+        {true, false, "genuscd = 7", {4, 1, 2}},
         {false, true, "genuscd < 10 .AND. name <> 'S'", {2, 1}},
     };
     for (const Case& c : cases) {
@@ -113,7 +113,7 @@ TEST_F(OrderFixture, NumericKeysFollowTheirValues) {
     EXPECT_DOUBLE_EQ(keys::numberFrom(e->key), 10.5);
 
     auto desc = order("genuscd", true);
-    EXPECT_EQ(walk(*desc), (V{5, 3, 6, 1, 2, 4, 8, 7}));
+    EXPECT_EQ(walk(*desc), (V{5, 3, 6, 4, 2, 1, 8, 7}));
 }
 
 TEST_F(OrderFixture, PrefixSeekOnCompositeNumberKeys) {
@@ -183,7 +183,7 @@ TEST_F(OrderFixture, TableWritesKeepTheOrderCurrent) {
     t->put(2, {{name, Value::str("Zelkova")}});  // moves from the "Rosa" keys to after "Salvia"
     EXPECT_EQ(walk(*tag), (V{5, r8, r7, 6, 3, 2, 1, 4}));
     EXPECT_EQ(walk(*tag, false), (V{4, 1, 2, 3, 6, r7, r8, 5}));
-    EXPECT_EQ(walk(*desc), (V{1, 4, 2, 3, 6, r7, 5, r8}));
+    EXPECT_EQ(walk(*desc), (V{4, 1, 2, 3, 6, r7, r8, 5}));
     EXPECT_FALSE(tag->find(pad12("Rosa"), 2));
     auto e = tag->find(pad12("Zelkova"), 2);
     ASSERT_TRUE(e);
