@@ -21,17 +21,9 @@ Value initno(const rt::Session& s) { return s.vars.get("initno"); }
 
 // A leading-part search on KEY in TAG whatever the exact setting is.
 bool seekLeading(rt::Session& s, xb::WorkArea& wa, std::string_view tag, const std::string& key) {
-    const bool wasExact = s.data.settings.exact;
-    s.data.settings.exact = false;
-    try {
-        wa.setOrder(tag);
-        const bool f = wa.seek(Value::str(key));
-        s.data.settings.exact = wasExact;
-        return f;
-    } catch (...) {
-        s.data.settings.exact = wasExact;
-        throw;
-    }
+    xb::SearchMode mode(s.data.settings, false, s.data.settings.near);
+    wa.setOrder(tag);
+    return wa.seek(Value::str(key));
 }
 
 bool hasField(xb::WorkArea& wa, std::string_view name) { return wa.table().fieldIndex(name) >= 0; }

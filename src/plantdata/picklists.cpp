@@ -24,15 +24,7 @@ namespace {
 // A keyed search that stops at the first key at or after KEY and compares as far as KEY reaches,
 // whatever the caller's settings; a key the code page cannot hold finds nothing (the end).
 bool seekFrom(rt::Session& s, xb::WorkArea& wa, std::string_view tag, const std::string& key) {
-    xb::Settings& st = s.data.settings;
-    const bool exact = st.exact, near = st.near;
-    st.exact = false;
-    st.near = true;
-    struct Restore {
-        xb::Settings& st;
-        bool exact, near;
-        ~Restore() { st.exact = exact, st.near = near; }
-    } restore{st, exact, near};
+    xb::SearchMode mode(s.data.settings, false, true);
     wa.setOrder(tag);
     try {
         wa.seek(Value::str(key));
