@@ -9,7 +9,7 @@ namespace rt {
 void declareHostVariables(Session& s) {
     auto& v = s.vars;
     for (const char* name : {"fipath", "progspath", "puuserfont", "tutorde", "olangname", "mesage", "sysissue",
-                             "stpath"})
+                             "stpath", "pureportdir"})
         v.declare(name, Value::str(""));
     v.declare("datefmt", Value::str("DMY"));
     v.declare("puVersText", Value::str("Version"));
@@ -34,7 +34,8 @@ void declareHostVariables(Session& s) {
     for (const char* name : {"pucanusefiles", "useResize", "punagger", "puShowflag", "pudoshutcode", "windowshade"})
         v.declare(name, Value::boolean(true));
     for (const char* name : {"pudocolors", "putraceformlogs", "pufontbold", "PA_altlang", "plumoguy", "tutison",
-                             "getoutprog", "goscreen1", "pShowBalloons", "usepredict", "puMasterOpen", "puShowBoth"})
+                             "getoutprog", "goscreen1", "pShowBalloons", "usepredict", "puMasterOpen", "puShowBoth",
+                             "puPrintPdf"})
         v.declare(name, Value::boolean(false));
 }
 

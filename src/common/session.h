@@ -21,6 +21,8 @@
 #include "xbase/value.h"
 #include "xbase/workarea.h"
 
+class QPrinter;
+
 namespace rt {
 
 using xb::Value;
@@ -136,6 +138,9 @@ public:
     // Opens an address (already checked by the caller) with the desktop's browser or file handler;
     // false when the desktop could not open it.
     virtual bool openAddress(const std::string& address) { return false; }
+    // The desktop's printer dialog over PRINTER (it offers printing to a PDF file as well): true when
+    // the user chose to print, false when cancelled. Reports print through ui/report.h.
+    virtual bool printerDialog(QPrinter& printer) { return true; }
 };
 
 class Session {

@@ -87,6 +87,8 @@ void Host::loadSettings() {
         ini.setValue("firstUseNotices", st.nagger);
         ini.setValue("traceScreens", st.traceForms);
         ini.setValue("showFlag", st.showFlag);
+        ini.setValue("printToPdf", st.printToPdf);
+        ini.setValue("reportsFolder", QString());
     }
     st.user = ini.value("user", st.user).toInt();
     st.edition = ini.value("edition", QString::fromStdString(st.edition)).toString().toStdString();
@@ -102,6 +104,9 @@ void Host::loadSettings() {
     st.nagger = ini.value("firstUseNotices", st.nagger).toBool();
     st.traceForms = ini.value("traceScreens", st.traceForms).toBool();
     st.showFlag = ini.value("showFlag", st.showFlag).toBool();
+    st.printToPdf = ini.value("printToPdf", st.printToPdf).toBool();
+    const QString reports = ini.value("reportsFolder").toString();
+    st.reportsFolder = reports.isEmpty() ? st.dataFolder / "reports" : fs::path(reports.toStdString());
     ini.endGroup();
 
     if (opt_.user) st.user = *opt_.user;
@@ -125,6 +130,8 @@ void Host::setHostVariables() {
     v.setLogical("punagger", st.nagger);
     v.setLogical("putraceformlogs", st.traceForms);
     v.setLogical("puShowflag", st.showFlag);
+    v.setLogical("puPrintPdf", st.printToPdf);
+    v.setText("pureportdir", st.reportsFolder.string());
     v.setLogical("pudoshutcode", true);
     v.setLogical("pucanusefiles", true);
     v.setText("stpath", st.systemFolder.string() + "/");

@@ -40,6 +40,9 @@ struct Settings {
     std::string userGuideAddress = "https://plantsuite.example.org/userguide/";
     std::string dateFormat = "DMY";
     bool useResize = true, colours = false, nagger = true, traceForms = false, showFlag = true;
+    // Every report to a PDF file in reportsFolder instead of a printer (default: DATA/reports).
+    bool printToPdf = false;
+    std::filesystem::path reportsFolder;
 };
 
 // The main form: its close request goes to the shutdown hook, which decides whether the

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include <QPrinter>
+
 namespace host {
 
 namespace {
@@ -51,6 +53,11 @@ int LogDialogs::popupMenu(const std::vector<std::string>& prompts) {
     for (const auto& p : prompts) all += (all.empty() ? "" : "|") + p;
     print("POPUP", "", all);
     return 0;
+}
+
+bool LogDialogs::printerDialog(QPrinter& printer) {
+    print("PRINTERDIALOG", printer.docName().toStdString(), printer.printerName().toStdString());
+    return true;
 }
 
 bool LogDialogs::openAddress(const std::string& address) {

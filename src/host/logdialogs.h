@@ -1,6 +1,6 @@
 // A dialog service for unattended runs (--log-dialogs): every dialog is printed to standard output
-// and takes its default answer; file and folder dialogs are cancelled, addresses are printed and
-// reported as opened.
+// and takes its default answer; file and folder dialogs are cancelled, the printer dialog prints,
+// addresses are printed and reported as opened.
 #pragma once
 #include "common/session.h"
 
@@ -15,6 +15,7 @@ public:
     std::string pickFolder(const std::string& startFolder, const std::string& prompt) override;
     int popupMenu(const std::vector<std::string>& prompts) override;
     bool openAddress(const std::string& address) override;
+    bool printerDialog(QPrinter& printer) override;
 };
 
 }  // namespace host

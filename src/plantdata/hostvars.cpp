@@ -8,7 +8,7 @@ const std::vector<std::string>& hostVariableNames() {
     static const std::vector<std::string> names = {
         // text
         "fipath", "progspath", "datefmt", "puuserfont", "puVersText", "tutorde", "olangname",
-        "ugLocPath", "mesage", "tavracode", "sysissue", "puUserGuid",
+        "ugLocPath", "mesage", "tavracode", "sysissue", "puUserGuid", "pureportdir",
         // number
         "puusercd", "punagcount", "pufontsize", "eflag", "oflag", "tutorno", "stepno", "altlangno",
         "scrwidth", "scrheight", "addtofont",
@@ -16,6 +16,7 @@ const std::vector<std::string>& hostVariableNames() {
         "pucanusefiles", "useResize", "pudocolors", "putraceformlogs", "punagger", "pufontbold",
         "PA_altlang", "puShowflag", "plumoguy", "tutison", "getoutprog", "goscreen1", "pShowBalloons",
         "usepredict", "puMasterOpen", "pudoshutcode", "windowshade", "puShowBoth", "stpath",
+        "puPrintPdf",
         // objects and arrays the host provides
         "objmainform", "pfrms", "mths",
     };

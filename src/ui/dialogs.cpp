@@ -17,6 +17,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStringList>
@@ -165,6 +167,11 @@ bool QtDialogs::openAddress(const std::string& address) {
     return QDesktopServices::openUrl(QUrl(qs(address)));
 }
 
+bool QtDialogs::printerDialog(QPrinter& printer) {
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The scripted double
 
@@ -252,6 +259,20 @@ bool ScriptedDialogs::openAddress(const std::string& address) {
     r.spec.text = address;
     records_.push_back(r);
     return addressesOpen_;
+}
+
+bool ScriptedDialogs::printerDialog(QPrinter& printer) {
+    Record r{Kind::PrinterDialog, {}, Answer::Ok, {}, {}};
+    r.spec.title = printer.docName().toStdString();
+    if (answers_.empty()) {
+        records_.push_back(r);
+        exhausted("printer dialog \"" + r.spec.title + "\"");
+        return false;
+    }
+    r.answer = answers_.front();
+    answers_.pop_front();
+    records_.push_back(r);
+    return r.answer == Answer::Ok;
 }
 
 std::vector<rt::MessageSpec> ScriptedDialogs::messages() const {

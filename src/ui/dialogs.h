@@ -21,16 +21,18 @@ public:
     std::string pickFolder(const std::string& startFolder, const std::string& prompt) override;
     int popupMenu(const std::vector<std::string>& prompts) override;
     bool openAddress(const std::string& address) override;
+    bool printerDialog(QPrinter& printer) override;
 };
 
 // The scripted double. Every call is recorded. A message box with only an OK button answers Ok by
 // itself (and TimedOut when it has a time-out); every other box takes the next queued answer, a
-// file or folder dialog the next queued path, the shortcut menu the next queued bar number. When
+// file or folder dialog the next queued path, the shortcut menu the next queued bar number, the
+// printer dialog the next queued answer (Ok: print as the printer stands; Cancel: nothing). When
 // the queue has nothing left the script has run out: the failure callback is called (by default it
 // prints the dialog and aborts the program, so a test can never pass on an unplanned question).
 class ScriptedDialogs : public rt::DialogService {
 public:
-    enum class Kind { Message, Wait, OpenFile, PickFolder, PopupMenu, OpenAddress };
+    enum class Kind { Message, Wait, OpenFile, PickFolder, PopupMenu, OpenAddress, PrinterDialog };
     struct Record {
         Kind kind;
         rt::MessageSpec spec;  // Message; for others: text = the wait text / title / prompt / address
@@ -55,6 +57,7 @@ public:
     std::string pickFolder(const std::string& startFolder, const std::string& prompt) override;
     int popupMenu(const std::vector<std::string>& prompts) override;
     bool openAddress(const std::string& address) override;
+    bool printerDialog(QPrinter& printer) override;
 
     const std::vector<Record>& records() const { return records_; }
     // The message boxes only.

@@ -12,6 +12,7 @@
 #include "notes/HM100S09.h"
 #include "plantdata/catalog.h"
 #include "plantdata/dbcreate.h"
+#include "support/pdf.h"
 #include "ui/uitest_support.h"
 #include "xbase/workarea.h"
 
@@ -350,7 +351,12 @@ TEST_F(EditorTest, PrintRefusedWhileChangedAndCutToTheFieldWidths) {
     EXPECT_EQ(w.str("plname"), std::string(45, 'g') + " and ");
     EXPECT_EQ(xb::rtrim(w.str("datamode")), "Family Notes");
     EXPECT_EQ(w.str("artnotes"), "Line 1\r\nLine 2");
-    EXPECT_GT(std::filesystem::file_size(notes::reportFile(env.s)), 0u);
+    // The report as printed: heading, subtitle, the notes line by line, one rule.
+    const auto printed = testsupport::pdfTextLines(testsupport::pdfLines(notes::reportFile(env.s)));
+    EXPECT_EQ(printed, (std::vector<std::string>{std::string(45, 'g') + " and", "Family Notes", "Line 1", "Line 2"}));
+    EXPECT_EQ(testsupport::rulesOnFirstPage(notes::reportFile(env.s)), 1);
+    EXPECT_EQ(env.dialogs->texts().back(),
+              "The report has been written to the file:\n\n" + notes::reportFile(env.s).string());
 }
 
 }  // namespace
