@@ -2,31 +2,20 @@
 // on its first page counted on the page rendered by pdftoppm (Debian poppler-utils).
 #pragma once
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace testsupport {
+#include "support/files.h"
 
-// The standard output of the shell command CMD.
-inline std::string pdfRun(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t k;
-        while ((k = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, k);
-        pclose(p);
-    }
-    return out;
-}
+namespace testsupport {
 
 // The text of the PDF file as pdftotext -layout lays it out: its lines without trailing blanks, a
 // form feed before the first line of each further page.
 inline std::vector<std::string> pdfLines(const std::filesystem::path& pdf) {
-    std::istringstream in(pdfRun("pdftotext -layout '" + pdf.string() + "' -"));
+    std::istringstream in(run({"/usr/bin/pdftotext", "-layout", pdf.string(), "-"}).out);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) {
         while (!l.empty() && l.back() == ' ') l.pop_back();
@@ -49,7 +38,7 @@ inline std::vector<std::string> pdfTextLines(const std::vector<std::string>& lin
 // page width (text never does).
 inline int rulesOnFirstPage(const std::filesystem::path& pdf) {
     const std::filesystem::path stem = pdf.parent_path() / "page";
-    pdfRun("pdftoppm -r 60 -gray -f 1 -l 1 '" + pdf.string() + "' '" + stem.string() + "'");
+    run({"/usr/bin/pdftoppm", "-r", "60", "-gray", "-f", "1", "-l", "1", pdf.string(), stem.string()});
     std::filesystem::path pgm;
     for (const auto& e : std::filesystem::directory_iterator(pdf.parent_path()))
         if (e.path().extension() == ".pgm") pgm = e.path();

@@ -77,7 +77,7 @@ TEST_F(ReportTest, LongTextsAndListsGoOnToFurtherPages) {
     ASSERT_EQ(text.size(), 151u);
     EXPECT_EQ(text[1], "Type 1");
     EXPECT_EQ(text.back(), "Type 150");
-    const std::string all = pdfRun("pdftotext '" + pdf.string() + "' -");
+    const std::string all = run({"/usr/bin/pdftotext", pdf.string(), "-"}).out;
     EXPECT_GE(std::count(all.begin(), all.end(), '\f'), 3);  // at least three pages
     EXPECT_EQ(rulesOnFirstPage(pdf), 1);
 }
