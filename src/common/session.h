@@ -125,7 +125,8 @@ class DialogService {
 public:
     virtual ~DialogService() = default;
     virtual Answer message(const MessageSpec& spec) = 0;
-    // A wait window: closes after timeoutMs, or waits for a key when timeoutMs is 0.
+    // A wait window: closes after timeoutMs, or waits for a key when timeoutMs is 0; a negative
+    // timeoutMs shows it without waiting (it goes when control is back in the event loop).
     virtual void waitWindow(const std::string& text, int timeoutMs) = 0;
     // File-open dialog; empty when cancelled.
     virtual std::string openFile(const std::string& title, const std::string& filter,

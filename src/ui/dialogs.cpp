@@ -118,6 +118,16 @@ Answer QtDialogs::message(const rt::MessageSpec& spec) {
 }
 
 void QtDialogs::waitWindow(const std::string& text, int timeoutMs) {
+    if (timeoutMs < 0) {
+        // Shown without waiting: the window stays up while the caller works on and goes when
+        // control is back in the event loop.
+        auto* w = new WaitWindow(qs(text));
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QTimer::singleShot(0, w, &QWidget::close);
+        return;
+    }
     WaitWindow w(qs(text));
     if (timeoutMs > 0) QTimer::singleShot(timeoutMs, &w, &QDialog::accept);
     w.exec();

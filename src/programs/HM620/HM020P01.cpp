@@ -10,6 +10,7 @@
 
 #include "common/session.h"
 #include "common/storable.h"
+#include "ui/picklist.h"
 #include "xbase/workarea.h"
 
 namespace HM020P01 {
@@ -19,21 +20,8 @@ namespace {
 const char* const kReleased[] = {"callcode", "progname", "adding", "family", "familycd", "acceptchg",
                                  "info",     "datamode", "genus",  "BM",     "gens"};
 
-// Fills the two-column pick list NAME from ROWS, or the single "None" row keyed by initno.
 void fillList(rt::Session& s, const char* name, const std::vector<std::pair<std::string, double>>& rows) {
-    const double initno = s.vars.numberOr("initno", kInitno);
-    rt::VarArray& a = s.vars.declareArray(name, std::max<int>(1, static_cast<int>(rows.size())), 2);
-    if (rows.empty()) {
-        a.at(1, 1) = xb::Value::str("None");
-        a.at(1, 2) = xb::Value::number(initno);
-        return;
-    }
-    int r = 1;
-    for (const auto& [text, recno] : rows) {
-        a.at(r, 1) = xb::Value::str(text);
-        a.at(r, 2) = xb::Value::number(recno);
-        ++r;
-    }
+    ui::fillPickList(s, name, rows, s.vars.numberOr("initno", kInitno));
 }
 
 // A keyed search that compares as far as the search text reaches and stops at the nearest following

@@ -6,6 +6,7 @@
 #include "programs/HM620/HM020P01.h"
 #include "programs/HM620/HM620S02.h"
 #include "programs/HM620/HM620S03.h"
+#include "ui/picklist.h"
 #include "xbase/workarea.h"
 
 namespace hm620 {
@@ -42,31 +43,17 @@ void HM620S01::setup() {
 }
 
 void HM620S01::fillBM() {
-    const int row = selectedRow();
     HM020P01::fillBM(session());
-    const rt::VarArray& bm = session().vars.array("BM");
-    form_->BMindx->clear();
-    for (int r = 1; r <= bm.rows; ++r) form_->BMindx->addItem(QString::fromStdString(xb::rtrim(bm.at(r, 1).asText())));
-    if (row > 0 && row <= bm.rows) selectRow(row);
+    ui::showPickList(form_->BMindx, session().vars.array("BM"));
 }
 
-int HM620S01::selectedRow() const {
-    const QListWidgetItem* item = form_->BMindx->currentItem();
-    return item && item->isSelected() ? form_->BMindx->row(item) + 1 : 0;
-}
+int HM620S01::selectedRow() const { return ui::selectedRow(form_->BMindx); }
 
-void HM620S01::selectRow(int row) {
-    if (row >= 1 && row <= form_->BMindx->count()) form_->BMindx->setCurrentRow(row - 1);
-}
+void HM620S01::selectRow(int row) { ui::selectRow(form_->BMindx, row); }
 
 uint32_t HM620S01::selectedRecno() const {
-    const int row = selectedRow();
-    if (row == 0) return 0;
-    const rt::VarArray& bm = session().vars.array("BM");
-    if (row > bm.rows) return 0;
-    const double key = bm.at(row, 2).asNumber();
-    if (key == session().vars.numberOr("initno", HM020P01::kInitno)) return 0;
-    return static_cast<uint32_t>(key);
+    return ui::selectedRecno(form_->BMindx, session().vars.array("BM"),
+                             session().vars.numberOr("initno", HM020P01::kInitno));
 }
 
 void HM620S01::addNew() {

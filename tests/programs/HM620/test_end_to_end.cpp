@@ -18,39 +18,11 @@ using namespace hm620test;
 
 namespace {
 
-// The current folder for a scope (the menu table is opened from the start-up folder).
-struct InFolder {
-    fs::path was;
-    explicit InFolder(const fs::path& p) : was(fs::current_path()) { fs::current_path(p); }
-    ~InFolder() { fs::current_path(was); }
-};
-
-QAction* findBar(QMenuBar& bar, const QString& text) {
-    for (QMenu* m : bar.findChildren<QMenu*>())
-        for (QAction* a : m->actions())
-            if (a->text().remove('&') == text) return a;
-    return nullptr;
-}
-
 TEST(EndToEnd, MenuStartsHM620OnTheDemoDatabase) {
-    uitest::app();
-    uitest::TempDir root;
-    const fs::path sys = root.path() / "system", data = root.path() / "plants";
-    rt::makeDefaultFolder(sys);
-    plantdata::makeDemoDatabase(data);
-    InFolder cwd(sys);
-
-    rt::Session s;
-    s.defaultFolder = sys;
-    auto scripted = std::make_unique<ui::ScriptedDialogs>();
-    ui::ScriptedDialogs* dialogs = scripted.get();
-    s.setDialogs(std::move(scripted));
-    rt::declareHostVariables(s);
-    s.vars.setText("fipath", data.string() + "/");
-    s.vars.setText("progspath", std::string(LIB_DIR) + "/");
-    s.vars.setText("datefmt", "BRITISH");
-    s.vars.setLogical("windowshade", true);
-    s.pfrms = {rt::FormRow{"MAINFORM", false, nullptr}};
+    HostWorld w;
+    rt::Session& s = w.s;
+    ui::ScriptedDialogs* dialogs = w.dialogs;
+    const fs::path data = w.data;
 
     // A genus of the demo flora and the highest family number in use.
     std::string genus;
@@ -64,9 +36,7 @@ TEST(EndToEnd, MenuStartsHM620OnTheDemoDatabase) {
     }
     ASSERT_FALSE(genus.empty());
 
-    QMenuBar bar;
-    HMPROCS::DoOtherMenu(s, &bar);
-    QAction* hm620 = findBar(bar, "Plant Family Names - HM620");
+    QAction* hm620 = w.menuBar("Plant Family Names - HM620");
     ASSERT_NE(hm620, nullptr);
 
     uitest::Driver driver;

@@ -1,0 +1,166 @@
+#include "programs/HM618/HM618S02.h"
+
+#include "ui_HM618S02.h"
+
+#include <vector>
+
+#include "common/text.h"
+#include "programs/HM618/HM018P01.h"
+#include "programs/HM618/HM618S03.h"
+#include "xbase/workarea.h"
+
+namespace hm618 {
+
+HM618S02::HM618S02(rt::Session& s, bool adding, QWidget* parent)
+    : ui::Screen(s, "HM618S02", parent), adding_(adding) {}
+
+HM618S02::~HM618S02() = default;
+
+void HM618S02::buildControls() {
+    form_ = std::make_unique<Ui::HM618S02>();
+    form_->setupUi(this);
+}
+
+void HM618S02::setup() {
+    rt::Session& s = session();
+    if (adding_) {
+        form_->modemsg->setText("Adding a Plant Type");
+        form_->Shape1->hide();
+        form_->ADD->setEnabled(true);
+        form_->CHANGE->setEnabled(false);
+        form_->DELETE->setEnabled(false);
+        form_->chkLasts1year->setChecked(false);
+        form_->groupname->clear();
+        form_->group->clear();
+    } else {
+        xb::WorkArea& g = s.data.area("plantgrp");
+        form_->modemsg->setText("Changing a Plant Type");
+        recnum_ = g.recno();
+        ogroupname_ = g.str("groupname");
+        ogroup_ = g.str("group");
+        form_->groupname->setText(QString::fromStdString(xb::rtrim(ogroupname_)));
+        form_->group->setText(QString::fromStdString(xb::rtrim(ogroup_)));
+        form_->chkLasts1year->setChecked(g.logical("Lasts1year"));
+        form_->ADD->setEnabled(false);
+        form_->CHANGE->setEnabled(true);
+        form_->DELETE->setEnabled(true);
+        form_->NOP->setText(QString::number(HM018P01::plantsOfType(s, ogroup_).size()));
+    }
+    on(form_->ADD, &QAbstractButton::clicked, "ADD.Click", [this] { add(); });
+    on(form_->CHANGE, &QAbstractButton::clicked, "CHANGE.Click", [this] { saveChanges(); });
+    on(form_->DELETE, &QAbstractButton::clicked, "DELETE.Click", [this] { deleteType(); });
+    on(form_->NOPshow, &QAbstractButton::clicked, "NOPshow.Click", [this] { showPlants(); });
+}
+
+void HM618S02::warn(const char* text, const char* title) {
+    session().dialogs().message({text, title, rt::Icon::Exclamation, rt::Buttons::Ok, 1, 0});
+}
+
+bool HM618S02::takeEntries(std::string& name, std::string& code) {
+    name = rt::trim(form_->groupname->text().toStdString());
+    code = rt::trim(form_->group->text().toStdString());
+    if (name.empty()) {
+        warn("Plant Type cannot be blank", "Warning");
+        form_->groupname->setFocus();
+        return false;
+    }
+    if (code.empty()) {
+        warn("Code for Plant Type cannot be blank", "Warning");
+        form_->group->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void HM618S02::add() {
+    rt::Session& s = session();
+    std::string name, code;
+    if (!takeEntries(name, code)) return;
+    xb::ExactOn exact(s.data.settings);
+    if (HM018P01::findCode(s, code) != 0) {
+        warn("This Code is already used", "Warning:- Cannot Add");
+        return;
+    }
+    if (HM018P01::findName(s, name) != 0) {
+        warn("This Plant Type already exists", "Warning:- Cannot Add");
+        return;
+    }
+    s.data.area("plantgrp").append({{"groupname", xb::Value::str(name)},
+                                    {"group", xb::Value::str(code)},
+                                    {"Lasts1year", xb::Value::boolean(form_->chkLasts1year->isChecked())}});
+    close();
+}
+
+void HM618S02::saveChanges() {
+    rt::Session& s = session();
+    std::string name, code;
+    if (!takeEntries(name, code)) return;
+    xb::ExactOn exact(s.data.settings);
+    if (!xb::textEqualsWhole(name, ogroupname_) && HM018P01::findName(s, name) != 0) {
+        warn("This Plant Type already exists", "Warning");
+        return;
+    }
+    if (!xb::textEqualsWhole(code, ogroup_)) {
+        if (HM018P01::findCode(s, code) != 0) {
+            warn("This Code is already used", "Warning");
+            return;
+        }
+        // Both lists are complete before the first record changes.
+        const std::vector<uint32_t> plants = HM018P01::plantsOfType(s, ogroup_);
+        const std::vector<uint32_t> species = HM018P01::speciesOfType(s, ogroup_);
+        if (!plants.empty()) {
+            const rt::MessageSpec ask{"There are " + std::to_string(plants.size()) +
+                                          " plants to be changed\n\nAre you sure you wish to change this record ?",
+                                      "Warning", rt::Icon::Question, rt::Buttons::YesNo, 2, 0};
+            if (s.dialogs().message(ask) != rt::Answer::Yes) return;
+        }
+        // The species follow the code even when no plant carries it: they must never be left on a
+        // code that no plant type has.
+        s.dialogs().waitWindow("PLEASE WAIT", -1);
+        HM018P01::setGroup(s, "specdata", species, code);
+        s.dialogs().waitWindow("PLEASE WAIT", -1);
+        HM018P01::setGroup(s, "plants", plants, code);
+    }
+    xb::WorkArea& g = s.data.area("plantgrp");
+    g.setOrder("");
+    g.go(recnum_);
+    g.replace({{"groupname", xb::Value::str(name)},
+               {"group", xb::Value::str(code)},
+               {"Lasts1year", xb::Value::boolean(form_->chkLasts1year->isChecked())}});
+    close();
+}
+
+void HM618S02::deleteType() {
+    rt::Session& s = session();
+    xb::ExactOn exact(s.data.settings);
+    if (!xb::textEqualsWhole(rt::trim(form_->groupname->text().toStdString()), ogroupname_) ||
+        !xb::textEqualsWhole(rt::trim(form_->group->text().toStdString()), ogroup_)) {
+        warn("Do NOT change a profile before attempting to delete a record\n\n"
+             "You cannot be sure what you are going to delete\n\n"
+             "If you wish to delete this record, Press Escape button and try again",
+             "Warning");
+        return;
+    }
+    const std::vector<uint32_t> plants = HM018P01::plantsOfType(s, ogroup_);
+    if (!plants.empty()) {
+        const rt::MessageSpec ask{"There are " + std::to_string(plants.size()) +
+                                      " plants using this Plant type\n\n"
+                                      "If you delete this record, these plants will lose their Plant Type definition\n\n"
+                                      "Consider giving the Plant Type a new name\n\n"
+                                      "Are you sure you wish to delete this record ?",
+                                  "Warning", rt::Icon::Question, rt::Buttons::YesNo, 2, 0};
+        if (s.dialogs().message(ask) != rt::Answer::Yes) return;
+        HM018P01::setGroup(s, "plants", plants, "");
+    }
+    xb::WorkArea& g = s.data.area("plantgrp");
+    g.setOrder("");
+    g.go(recnum_);
+    g.deleteRecord();
+    close();
+}
+
+void HM618S02::showPlants() {
+    openChild(new HM618S03(session(), ogroup_, ogroupname_, this));
+}
+
+}  // namespace hm618

@@ -1,0 +1,69 @@
+// The fixture of the HM618 tests: the session of the ui tests with the program's three data tables
+// made from the catalog, plant types, plants and species added by field name, the list screen
+// opened as the entry opens it (modeless), and what reached disk read back independently.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <string>
+#include <vector>
+
+#include "plantdata/catalog.h"
+#include "plantdata/dbcreate.h"
+#include "program_support.h"
+#include "programs/HM618/HM618S01.h"
+#include "ui/uitest_support.h"
+#include "xbase/workarea.h"
+
+namespace hm618test {
+
+using uitest::L;
+using uitest::N;
+using uitest::S;
+using namespace progtest;
+
+struct Env : uitest::Env {
+    uitest::Driver driver;
+
+    Env() {
+        for (const char* t : {"plants", "plantgrp", "specdata"})
+            plantdata::createTable(dataDir.path(), plantdata::tableDef(t));
+        s.vars.setLogical("windowshade", true);
+        uitest::appendRow(sysDir.path(), "proglog", {{"PROGNAME", S("HM618")}, {"OKVERSION", N(6)}});
+    }
+    fs::path data() const { return dataDir.path(); }
+
+    uint32_t type(const std::string& code, const std::string& name, bool annual = false) {
+        return uitest::appendRow(data(), "plantgrp",
+                                 {{"GROUP", S(code)}, {"GROUPNAME", S(name)}, {"LASTS1YEAR", L(annual)}});
+    }
+    uint32_t plant(const std::string& genus, const std::string& group) {
+        static double next = 1;
+        return uitest::appendRow(data(), "plants",
+                                 {{"PLANTNO", N(next++)}, {"GENUS", S(genus)}, {"GROUP", S(group)}});
+    }
+    uint32_t species(const std::string& name, const std::string& group) {
+        static double next = 1;
+        return uitest::appendRow(data(), "specdata",
+                                 {{"GENUSCD", N(1)}, {"SPECIESCD", N(next++)}, {"SPECIES", S(name)}, {"GROUP", S(group)}});
+    }
+    void deleteRecord(const std::string& table, uint32_t recno) {
+        auto t = xb::DbfTable::open(data(), table);
+        t->setDeleted(recno, true);
+    }
+    // What reached disk (deleted records left out).
+    std::vector<std::string> types() { return readBack(data(), "plantgrp", {"group", "groupname", "lasts1year"}); }
+    std::vector<std::string> plants() { return readBack(data(), "plants", {"genus", "group"}); }
+    std::vector<std::string> speciesRows() { return readBack(data(), "specdata", {"species", "group"}); }
+    std::vector<std::string> texts() const { return dialogs->texts(); }
+
+    // The list screen as the entry opens it: modeless, prepared and shown.
+    hm618::HM618S01* openList() {
+        auto* list = new hm618::HM618S01(s);
+        EXPECT_TRUE(list->runModeless());
+        QApplication::processEvents();
+        return list;
+    }
+};
+
+}  // namespace hm618test

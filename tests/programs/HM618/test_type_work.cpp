@@ -1,0 +1,273 @@
+// HM618S02: the checks of Add and Save Changes, the code cascade to plants and species, and Delete
+// with and without plants. Everything refused leaves the table files byte for byte as they were.
+#include "hm618_support.h"
+
+#include <QCheckBox>
+
+#include "common/text.h"
+#include "support/files.h"
+
+using namespace hm618test;
+
+namespace {
+
+struct Files {
+    std::vector<std::pair<fs::path, std::string>> bytes;
+    explicit Files(const fs::path& data) {
+        for (const auto& e : fs::directory_iterator(data)) bytes.emplace_back(e.path(), testsupport::readBytes(e.path()));
+    }
+    bool unchanged() const {
+        for (const auto& [p, b] : bytes)
+            if (testsupport::readBytes(p) != b) return false;
+        return true;
+    }
+};
+
+void expectChecked(const fs::path& data, const char* table) {
+    std::string out;
+    EXPECT_EQ(xbtoolCheck(data / (std::string(table) + ".dbf"), &out), 0) << table << "\n" << out;
+}
+
+TEST(TypeWork, ChecksOfAddAndSaveChanges) {
+    struct Case {
+        const char* what;
+        bool adding;
+        const char* name;
+        const char* code;
+        const char* message;  // empty: accepted, the screen closes
+        const char* title;
+    };
+    const Case cases[] = {
+        {"blank name", true, "  ", "HERB", "Plant Type cannot be blank", "Warning"},
+        {"blank code", true, "Herbs", "", "Code for Plant Type cannot be blank", "Warning"},
+        {"duplicate code", true, "Herbs", "SHRUB", "This Code is already used", "Warning:- Cannot Add"},
+        {"duplicate name", true, "Shrubs", "HERB", "This Plant Type already exists", "Warning:- Cannot Add"},
+        {"both on Add: the code", true, "Shrubs", "SHRUB", "This Code is already used", "Warning:- Cannot Add"},
+        {"blanks around a name", true, "  Shrubs ", "HERB", "This Plant Type already exists", "Warning:- Cannot Add"},
+        {"a case variant is new", true, "shrubs", "shrub", "", ""},
+        {"a prefix is new", true, "Shrub", "SHR", "", ""},
+        {"blank name on Save", false, "", "TREE", "Plant Type cannot be blank", "Warning"},
+        {"duplicate code on Save", false, "Trees", "SHRUB", "This Code is already used", "Warning"},
+        {"both on Save: the name", false, "Shrubs", "SHRUB", "This Plant Type already exists", "Warning"},
+        {"Save unchanged", false, "Trees", "TREE", "", ""},
+        {"Save a case variant", false, "TREES", "tree", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Env env;
+        env.type("SHRUB", "Shrubs");
+        env.type("TREE", "Trees");
+        bool stayedOpen = false, exactAfter = true;
+        env.driver.onShown("HM618S02", [&](ui::Screen* sc, int) {
+            type(sc, "groupname", c.name);
+            type(sc, "group", c.code);
+            click(sc, c.adding ? "ADD" : "CHANGE");
+            exactAfter = env.s.data.settings.exact;
+            stayedOpen = sc->isVisible();
+            if (stayedOpen) sc->close();
+        });
+        auto* list = env.openList();
+        const Files before(env.data());
+        if (c.adding) {
+            click(list, "ADDnew");
+        } else {
+            selectRow(list, "BMindx", 2);
+            click(list, "cmdEdit");
+        }
+        EXPECT_FALSE(exactAfter);
+        const auto msgs = env.dialogs->messages();
+        if (*c.message) {
+            EXPECT_TRUE(stayedOpen);
+            ASSERT_EQ(msgs.size(), 1u);
+            EXPECT_EQ(msgs[0].text, c.message);
+            EXPECT_EQ(msgs[0].title, c.title);
+            EXPECT_TRUE(before.unchanged());
+        } else {
+            EXPECT_FALSE(stayedOpen);
+            EXPECT_TRUE(msgs.empty()) << msgs[0].text;
+            const auto types = env.types();
+            const std::string row = rt::trim(c.code) + "|" + rt::trim(c.name) + "|False";
+            EXPECT_NE(std::find(types.begin(), types.end(), row), types.end()) << row;
+            EXPECT_EQ(types.size(), c.adding ? 3u : 2u);
+        }
+        list->close();
+    }
+}
+
+// Three live plants and one deleted plant of SHRUB, a plant of another type; two species of SHRUB,
+// a blank one and a deleted one.
+struct Cascade : Env {
+    std::vector<uint32_t> shrubPlants, shrubSpecies;
+    uint32_t deletedPlant = 0, deletedSpecies = 0;
+    Cascade() {
+        type("SHRUB", "Shrubs", true);
+        type("TREE", "Trees");
+        for (const char* g : {"Abelia", "Buddleja", "Cornus"}) shrubPlants.push_back(plant(g, "SHRUB"));
+        deletedPlant = plant("Daphne", "SHRUB");
+        deleteRecord("plants", deletedPlant);
+        plant("Quercus", "TREE");
+        shrubSpecies = {species("chinensis", "SHRUB"), species("davidii", "SHRUB")};
+        species("alba", "");
+        deletedSpecies = species("mezereum", "SHRUB");
+        deleteRecord("specdata", deletedSpecies);
+    }
+    // Group of a record as stored, deleted or not.
+    std::string groupOf(const char* table, uint32_t recno) {
+        auto t = xb::DbfTable::open(data(), table);
+        return xb::rtrim(t->get(recno, t->requireField("group")).text);
+    }
+    // Records found by a seek on tag group of plants, through a work area of their own.
+    size_t seekCount(const std::string& code) {
+        xb::Workspace ws;
+        ws.settings.deletedHidden = true;
+        xb::WorkArea& p = ws.use(data(), "plants");
+        p.setOrder("group");
+        size_t n = 0;
+        for (p.seek(xb::Value::str(rt::padr(code, 5))); !p.eof() && xb::rtrim(p.str("group")) == code; p.skip(1)) ++n;
+        return n;
+    }
+};
+
+TEST(TypeWork, CodeChangeAsksAndRecodesPlantsAndSpecies) {
+    for (const rt::Answer answer : {rt::Answer::No, rt::Answer::Yes}) {
+        Cascade env;
+        QString count;
+        bool stayedOpen = false;
+        env.driver.onShown("HM618S02", [&](ui::Screen* sc, int) {
+            count = ctl<QLineEdit>(sc, "NOP")->text();
+            type(sc, "group", "BUSH");
+            click(sc, "CHANGE");
+            stayedOpen = sc->isVisible();
+            if (stayedOpen) sc->close();
+        });
+        auto* list = env.openList();
+        const Files before(env.data());
+        env.dialogs->answer(answer);
+        selectRow(list, "BMindx", 1);
+        click(list, "cmdEdit");
+        list->close();
+        EXPECT_EQ(count, "3");
+        const auto msgs = env.dialogs->messages();
+        ASSERT_EQ(msgs.size(), 1u);
+        EXPECT_EQ(msgs[0].text, "There are 3 plants to be changed\n\nAre you sure you wish to change this record ?");
+        EXPECT_EQ(msgs[0].title, "Warning");
+        EXPECT_EQ(msgs[0].defaultButton, 2);
+        if (answer == rt::Answer::No) {
+            EXPECT_TRUE(stayedOpen);
+            EXPECT_TRUE(before.unchanged());
+            continue;
+        }
+        EXPECT_FALSE(stayedOpen);
+        EXPECT_EQ(env.plants(), (std::vector<std::string>{"Abelia|BUSH", "Buddleja|BUSH", "Cornus|BUSH", "Quercus|TREE"}));
+        EXPECT_EQ(env.speciesRows(), (std::vector<std::string>{"chinensis|BUSH", "davidii|BUSH", "alba|"}));
+        EXPECT_EQ(env.groupOf("plants", env.deletedPlant), "SHRUB");
+        EXPECT_EQ(env.groupOf("specdata", env.deletedSpecies), "SHRUB");
+        EXPECT_EQ(env.types(), (std::vector<std::string>{"BUSH|Shrubs|True", "TREE|Trees|False"}));
+        EXPECT_EQ(env.seekCount("BUSH"), 3u);
+        EXPECT_EQ(env.seekCount("SHRUB"), 0u);
+        for (const char* t : {"plants", "specdata", "plantgrp"}) expectChecked(env.data(), t);
+    }
+}
+
+TEST(TypeWork, CodeChangeWithoutPlantsStillRecodesTheSpecies) {
+    Env env;
+    env.type("BULB", "Bulbs");
+    env.species("nivalis", "BULB");
+    env.species("alba", "TREE");
+    env.driver.onShown("HM618S02", [&](ui::Screen* sc, int) {
+        EXPECT_EQ(ctl<QLineEdit>(sc, "NOP")->text(), "0");
+        type(sc, "group", "GEOPH");
+        click(sc, "CHANGE");
+    });
+    auto* list = env.openList();
+    click(list, "cmdEdit");
+    list->close();
+    EXPECT_TRUE(env.dialogs->messages().empty());
+    EXPECT_EQ(env.speciesRows(), (std::vector<std::string>{"nivalis|GEOPH", "alba|TREE"}));
+    EXPECT_EQ(env.types(), std::vector<std::string>{"GEOPH|Bulbs|False"});
+    expectChecked(env.data(), "specdata");
+}
+
+TEST(TypeWork, NameOrAnnualChangeTouchesNoPlantOrSpecies) {
+    Cascade env;
+    env.driver.onShown("HM618S02", [&](ui::Screen* sc, int) {
+        type(sc, "groupname", "Woody shrubs");
+        ctl<QCheckBox>(sc, "chkLasts1year")->setChecked(false);
+        click(sc, "CHANGE");
+    });
+    auto* list = env.openList();
+    const auto plants = env.plants(), species = env.speciesRows();
+    click(list, "cmdEdit");
+    list->close();
+    EXPECT_TRUE(env.dialogs->messages().empty());
+    EXPECT_EQ(env.plants(), plants);
+    EXPECT_EQ(env.speciesRows(), species);
+    EXPECT_EQ(env.types().front(), "SHRUB|Woody shrubs|False");
+}
+
+TEST(TypeWork, DeleteWithAndWithoutPlants) {
+    const std::string question =
+        "There are 3 plants using this Plant type\n\n"
+        "If you delete this record, these plants will lose their Plant Type definition\n\n"
+        "Consider giving the Plant Type a new name\n\nAre you sure you wish to delete this record ?";
+    struct Case {
+        const char* what;
+        int row;                 // 1 SHRUB (three plants), 2 TREE ... by name
+        const char* editedName;  // typed before Delete, null: none
+        bool untickAnnual;
+        std::vector<rt::Answer> answers;
+        std::string message;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"plants, No", 1, nullptr, false, {rt::Answer::No}, question, false},
+        {"plants, Yes", 1, nullptr, false, {rt::Answer::Yes}, question, true},
+        {"annual switch changed, Yes", 1, nullptr, true, {rt::Answer::Yes}, question, true},
+        {"name edited", 1, "Shrubbery", false, {},
+         "Do NOT change a profile before attempting to delete a record\n\n"
+         "You cannot be sure what you are going to delete\n\n"
+         "If you wish to delete this record, Press Escape button and try again",
+         false},
+        {"no plants: no question", 3, nullptr, false, {}, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cascade env;
+        env.type("VEG", "Vegetables");  // row 3 by name; no plant carries it
+        for (rt::Answer a : c.answers) env.dialogs->answer(a);
+        bool stayedOpen = false;
+        env.driver.onShown("HM618S02", [&](ui::Screen* sc, int) {
+            if (c.editedName) type(sc, "groupname", c.editedName);
+            if (c.untickAnnual) ctl<QCheckBox>(sc, "chkLasts1year")->setChecked(false);
+            click(sc, "DELETE");
+            stayedOpen = sc->isVisible();
+            if (stayedOpen) sc->close();
+        });
+        auto* list = env.openList();
+        const Files before(env.data());
+        selectRow(list, "BMindx", c.row);
+        click(list, "cmdEdit");
+        list->close();
+        const auto texts = env.texts();
+        if (c.message.empty())
+            EXPECT_TRUE(texts.empty());
+        else
+            EXPECT_EQ(texts, std::vector<std::string>{c.message});
+        EXPECT_EQ(stayedOpen, !c.deleted);
+        if (!c.deleted) {
+            EXPECT_TRUE(before.unchanged());
+            continue;
+        }
+        const auto types = env.types();
+        EXPECT_EQ(types.size(), 2u);
+        if (c.row == 1) {
+            EXPECT_EQ(env.plants(), (std::vector<std::string>{"Abelia|", "Buddleja|", "Cornus|", "Quercus|TREE"}));
+            EXPECT_EQ(env.groupOf("plants", env.deletedPlant), "SHRUB");
+        }
+        // The species keep the code.
+        EXPECT_EQ(env.speciesRows(), (std::vector<std::string>{"chinensis|SHRUB", "davidii|SHRUB", "alba|"}));
+        for (const char* t : {"plants", "plantgrp"}) expectChecked(env.data(), t);
+    }
+}
+
+}  // namespace

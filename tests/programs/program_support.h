@@ -1,0 +1,190 @@
+// Helpers of the program tests: the independent reader of what reached disk, `xbtool check`, and
+// small drivers of the screens' controls (boxes typed into, buttons clicked, list rows chosen), the
+// menu bar found by its prompt.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "common/hostcontract.h"
+#include "common/menu.h"
+#include "common/systables.h"
+#include "plantdata/demo.h"
+#include "ui/dialogs.h"
+#include "ui/uitest_support.h"
+
+namespace progtest {
+
+namespace fs = std::filesystem;
+
+// Output of /usr/bin/python3 running SCRIPT.
+inline std::string python(const std::string& script) {
+    static int n = 0;
+    const fs::path file = fs::temp_directory_path() / ("progtest-" + std::to_string(::getpid()) + "-" +
+                                                       std::to_string(n++) + ".py");
+    std::ofstream(file) << script;
+    std::string out;
+    if (FILE* p = popen((std::string(PYTHON3) + " " + file.string() + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        size_t k;
+        while ((k = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, k);
+        pclose(p);
+    }
+    fs::remove(file);
+    return out;
+}
+
+// The records of a table (deleted ones left out) as the independent reader sees them: one line
+// per record, the named fields joined by "|", texts right-trimmed, memos as hex of their bytes.
+inline std::vector<std::string> readBack(const fs::path& folder, const std::string& table,
+                                         const std::vector<std::string>& fields) {
+    std::string list;
+    for (const auto& f : fields) list += "'" + f + "',";
+    const std::string out = python(
+        "import dbfread, glob, os\n"
+        "path = [p for p in glob.glob(os.path.join(r'''" + folder.string() + "''', '*')) "
+        "if os.path.basename(p).lower() == '" + table + ".dbf'][0]\n"
+        "for r in dbfread.DBF(path, encoding='latin-1', lowernames=True):\n"
+        "    out = []\n"
+        "    for f in [" + list + "]:\n"
+        "        v = r[f]\n"
+        "        if f.endswith('notes') or f.endswith('rem'):\n"
+        "            out.append((v or '').encode('latin-1').hex())\n"
+        "        elif isinstance(v, str):\n"
+        "            out.append(v.rstrip())\n"
+        "        else:\n"
+        "            out.append(str(v))\n"
+        "    print('|'.join(out))\n");
+    std::vector<std::string> rows;
+    size_t at = 0;
+    while (at < out.size()) {
+        size_t nl = out.find('\n', at);
+        if (nl == std::string::npos) nl = out.size();
+        rows.push_back(out.substr(at, nl - at));
+        at = nl + 1;
+    }
+    return rows;
+}
+
+inline std::string hex(const std::string& bytes) {
+    static const char* d = "0123456789abcdef";
+    std::string h;
+    for (unsigned char c : bytes) h += {d[c >> 4], d[c & 15]};
+    return h;
+}
+
+// `xbtool check` of one table file: its output, empty when it found nothing wrong.
+inline int xbtoolCheck(const fs::path& dbf, std::string* output = nullptr) {
+    std::string cmd = std::string(XBTOOL) + " check " + dbf.string() + " 2>&1";
+    std::string out;
+    int rc = -1;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t k;
+        while ((k = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, k);
+        rc = pclose(p);
+    }
+    if (output) *output = out;
+    return rc;
+}
+
+// Controls of a screen by name.
+template <class T = QWidget>
+T* ctl(QWidget* screen, const char* name) {
+    T* w = screen->findChild<T*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+inline void click(QWidget* screen, const char* button) { ctl<QAbstractButton>(screen, button)->click(); }
+inline void type(QWidget* screen, const char* box, const QString& text) {
+    auto* e = ctl<QLineEdit>(screen, box);
+    e->setFocus();
+    e->selectAll();
+    e->insert(text);  // emits textEdited like typing
+}
+inline QStringList rows(QWidget* screen, const char* list) {
+    QStringList out;
+    auto* l = ctl<QListWidget>(screen, list);
+    for (int i = 0; i < l->count(); ++i) out << l->item(i)->text();
+    return out;
+}
+inline void selectRow(QWidget* screen, const char* list, int row) {
+    ctl<QListWidget>(screen, list)->setCurrentRow(row - 1);
+}
+inline void doubleClickRow(QWidget* screen, const char* list, int row) {
+    auto* l = ctl<QListWidget>(screen, list);
+    l->setCurrentRow(row - 1);
+    emit l->itemDoubleClicked(l->item(row - 1));
+}
+inline void clickBox(QWidget* box) {
+    const QPointF at(4, 4);
+    QMouseEvent press(QEvent::MouseButtonPress, at, box->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(box, &press);
+}
+
+// The current folder for a scope (the menu table is opened from the start-up folder).
+struct InFolder {
+    fs::path was;
+    explicit InFolder(const fs::path& p) : was(fs::current_path()) { fs::current_path(p); }
+    ~InFolder() { fs::current_path(was); }
+};
+
+// The menu bar whose prompt is TEXT, null when the menu has none.
+inline QAction* findBar(QMenuBar& bar, const QString& text) {
+    for (QMenu* m : bar.findChildren<QMenu*>())
+        for (QAction* a : m->actions())
+            if (a->text().remove('&') == text) return a;
+    return nullptr;
+}
+
+// The world of an end-to-end run: a default folder with the seeded system tables, the demo database
+// (of the given options) as the plant database folder, the current folder set to the default folder,
+// a session as the host leaves it (host variables, the programs folder of the build, scripted
+// dialogs, pfrms with the main form) and the menu bar built from the menu table.
+struct HostWorld {
+    uitest::TempDir root;
+    fs::path sys, data;
+    std::unique_ptr<InFolder> cwd;
+    rt::Session s;
+    ui::ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<QMenuBar> bar;
+
+    explicit HostWorld(const plantdata::DemoOptions& demo = {}) {
+        uitest::app();
+        sys = root.path() / "system";
+        data = root.path() / "plants";
+        rt::makeDefaultFolder(sys);
+        plantdata::makeDemoDatabase(data, demo);
+        cwd = std::make_unique<InFolder>(sys);
+        s.defaultFolder = sys;
+        auto scripted = std::make_unique<ui::ScriptedDialogs>();
+        dialogs = scripted.get();
+        s.setDialogs(std::move(scripted));
+        rt::declareHostVariables(s);
+        s.vars.setText("fipath", data.string() + "/");
+        s.vars.setText("progspath", std::string(LIB_DIR) + "/");
+        s.vars.setText("datefmt", "BRITISH");
+        s.vars.setLogical("windowshade", true);
+        s.pfrms = {rt::FormRow{"MAINFORM", false, nullptr}};
+        bar = std::make_unique<QMenuBar>();
+        HMPROCS::DoOtherMenu(s, bar.get());
+    }
+    ~HostWorld() { s.data.closeAll(); }
+    QAction* menuBar(const QString& prompt) { return findBar(*bar, prompt); }
+};
+
+}  // namespace progtest
