@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/session.h"
+#include "common/storable.h"
 #include "common/text.h"
 #include "ui/picklist.h"
 #include "xbase/workarea.h"
@@ -14,12 +15,12 @@ namespace {
 const char* const kReleased[] = {"callcode", "progname", "adding", "bm", "dbversion"};
 
 // Positions AREA on the first key of TAG equal to TEXT as a whole: the key is padded to the field's
-// width, so the search is exact whatever the comparison setting of the moment.
+// width, so the search is exact whatever the comparison setting of the moment; text the table
+// cannot store finds nothing.
 uint32_t findWhole(rt::Session& s, const char* alias, const char* tag, const std::string& text, int width) {
     if (xb::rtrim(text).empty() || rt::charCount(xb::rtrim(text)) > static_cast<size_t>(width)) return 0;
     xb::WorkArea& a = s.data.area(alias);
-    a.setOrder(tag);
-    if (!a.seek(xb::Value::str(rt::padr(xb::rtrim(text), static_cast<size_t>(width))))) return 0;
+    if (!rt::seekText(a, rt::padr(xb::rtrim(text), static_cast<size_t>(width)), tag)) return 0;
     return xb::textEqualsWhole(a.str(tag), text) ? a.recno() : 0;
 }
 
@@ -68,9 +69,8 @@ std::vector<uint32_t> plantsOfType(rt::Session& s, const std::string& code) {
     const std::string key = xb::rtrim(code);
     if (rt::charCount(key) > static_cast<size_t>(kGroupWidth)) return out;
     xb::WorkArea& p = s.data.area("plants");
-    p.setOrder("group");
     // A blank code is a plant without a type: those are found like any other code.
-    if (!p.seek(xb::Value::str(rt::padr(key, kGroupWidth)))) return out;
+    if (!rt::seekText(p, rt::padr(key, kGroupWidth), "group")) return out;
     const int field = p.table().requireField("group");
     std::string value;
     for (; !p.eof(); p.skip(1)) {

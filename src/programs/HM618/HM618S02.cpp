@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "common/storable.h"
 #include "common/text.h"
 #include "programs/HM618/HM018P01.h"
 #include "programs/HM618/HM618S03.h"
@@ -69,6 +70,17 @@ bool HM618S02::takeEntries(std::string& name, std::string& code) {
         form_->group->setFocus();
         return false;
     }
+    // The name goes to plantgrp, the code also to plants and species: each table must hold it.
+    rt::Session& s = session();
+    if (!rt::checkStorable(s, s.data.area("plantgrp"), {name})) {
+        form_->groupname->setFocus();
+        return false;
+    }
+    for (const char* t : {"plantgrp", "plants", "specdata"})
+        if (!rt::checkStorable(s, s.data.area(t), {code})) {
+            form_->group->setFocus();
+            return false;
+        }
     return true;
 }
 

@@ -270,4 +270,52 @@ TEST(TypeWork, DeleteWithAndWithoutPlants) {
     }
 }
 
+TEST(TypeWork, TextTheTablesCannotStoreIsRefusedBeforeAnythingIsWritten) {
+    const std::string one = "The character \u0141 cannot be stored in this database (code page 1252)";
+    struct Case {
+        const char* what;
+        bool adding;
+        const char* box;
+        QString typed;
+        const char* button;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a name on Add", true, "groupname", QString::fromUtf8("\u0141ąki"), "ADD",
+         "The characters \u0141, \u0105 cannot be stored in this database (code page 1252)"},
+        {"a code on Add", true, "group", QString::fromUtf8("\u0141"), "ADD", one},
+        {"an emoji in a code on Save", false, "group", QString::fromUtf8("B\U0001F339"), "CHANGE",
+         "The character \U0001F339 cannot be stored in this database (code page 1252)"},
+        {"a name on Save", false, "groupname", QString::fromUtf8("Shrubs \u0141"), "CHANGE", one},
+        {"a name before Delete", false, "groupname", QString::fromUtf8("\u0141"), "DELETE",
+         "Do NOT change a profile before attempting to delete a record\n\n"
+         "You cannot be sure what you are going to delete\n\n"
+         "If you wish to delete this record, Press Escape button and try again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cascade env;
+        QString kept;
+        bool stayedOpen = false;
+        env.driver.onShown("HM618S02", [&](ui::Screen* sc, int) {
+            if (c.adding) type(sc, c.box == std::string("group") ? "groupname" : "group", "NEW");
+            type(sc, c.box, c.typed);
+            click(sc, c.button);
+            stayedOpen = sc->isVisible();
+            kept = ctl<QLineEdit>(sc, c.box)->text();
+            if (stayedOpen) sc->close();
+        });
+        auto* list = env.openList();
+        const Files before(env.data());
+        click(list, c.adding ? "ADDnew" : "cmdEdit");
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(kept, c.typed);
+        EXPECT_EQ(env.texts(), std::vector<std::string>{c.message});
+        EXPECT_TRUE(before.unchanged());
+        EXPECT_EQ(env.s.handlerName(), "errtrapa");
+        EXPECT_TRUE(list->isVisible());
+        list->close();
+    }
+}
+
 }  // namespace

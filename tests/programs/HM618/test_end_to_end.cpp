@@ -1,0 +1,90 @@
+// HM618 from the host's menu over the demo database: the menu starts the program module from the
+// programs folder, its list screen lives modelessly in the host's event loop; a type's plants are
+// shown by genus, its code is changed (plants and species follow), the list is printed, and the
+// program closes. The tables pass `xbtool check`.
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+#include "hm618_support.h"
+
+using namespace hm618test;
+
+namespace {
+
+TEST(EndToEnd, MenuStartsHM618OnTheDemoDatabase) {
+    HostWorld w;
+    w.s.vars.setLogical("puPrintPdf", true);
+    QAction* bar = w.menuBar("Plant Types - HM618");
+    ASSERT_NE(bar, nullptr);
+
+    // The ferns of the demo database, as stored.
+    auto count = [&](const char* table, const std::string& code) {
+        auto t = xb::DbfTable::open(w.data, table);
+        const int f = t->requireField("group");
+        size_t n = 0;
+        for (uint32_t r = 1; r <= t->recordCount(); ++r)
+            if (!t->isDeleted(r) && xb::rtrim(t->get(r, f).text) == code) ++n;
+        return n;
+    };
+    const size_t ferns = count("plants", "FERN"), fernSpecies = count("specdata", "FERN");
+    ASSERT_GT(ferns, 0u);
+
+    QPointer<ui::Screen> list;
+    bool seen = false;
+    QStringList byGenus;
+    QString nop;
+    w.dialogs->answer(rt::Answer::Yes);
+    uitest::Driver driver;
+    driver.onShown("HM618S03", [&](ui::Screen* sc, int) {
+        byGenus = rows(sc, "PLTSx");
+        click(sc, "cmdClose");
+    });
+    driver.onShown("HM618S02", [&](ui::Screen* sc, int) {
+        nop = ctl<QLineEdit>(sc, "NOP")->text();
+        click(sc, "NOPshow");
+        type(sc, "group", "FERNS");
+        click(sc, "CHANGE");
+    });
+    driver.onShown("HM618S01", [&](ui::Screen* sc, int) {
+        list = sc;
+        seen = true;
+        EXPECT_TRUE(sc->windowTitle().endsWith("   Prog.Version:-  2"));
+        const int row = rows(sc, "BMindx").indexOf("FERN       Ferns") + 1;
+        ASSERT_GT(row, 0) << rows(sc, "BMindx").join("\n").toStdString();
+        doubleClickRow(sc, "BMindx", row);
+        EXPECT_EQ(rows(sc, "BMindx").at(row - 1), "FERNS      Ferns");
+        click(sc, "PrintList");
+        click(sc, "cmdClose");
+    });
+    bar->trigger();
+    // The entry returned at once; the list screen lives in the event loop until it closes.
+    QElapsedTimer clock;
+    clock.start();
+    auto open = [&] { return !seen || (list && list->isVisible()); };
+    while (open() && clock.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_FALSE(open());
+
+    EXPECT_EQ(nop.toStdString(), std::to_string(ferns));
+    int total = 0;
+    for (const QString& l : byGenus) total += l.left(10).trimmed().toInt();
+    EXPECT_EQ(total, static_cast<int>(ferns));
+    // The first-use notice of the list screen may come first; then the one question.
+    const auto texts = w.dialogs->texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_LE(texts.size(), 2u);
+    EXPECT_EQ(texts.back(), "There are " + std::to_string(ferns) +
+                                " plants to be changed\n\nAre you sure you wish to change this record ?");
+    EXPECT_EQ(count("plants", "FERNS"), ferns);
+    EXPECT_EQ(count("plants", "FERN"), 0u);
+    EXPECT_EQ(count("specdata", "FERNS"), fernSpecies);
+    EXPECT_TRUE(fs::exists(w.sys / "HM018R01.pdf"));
+    // The program has ended: its tables closed, its variables released.
+    EXPECT_TRUE(w.s.data.aliases().empty());
+    EXPECT_FALSE(w.s.vars.exists("dbversion"));
+    for (const char* t : {"plants", "specdata", "plantgrp"}) {
+        std::string out;
+        EXPECT_EQ(xbtoolCheck(w.data / (std::string(t) + ".dbf"), &out), 0) << t << "\n" << out;
+    }
+}
+
+}  // namespace
