@@ -23,6 +23,7 @@
 #include "common/menu.h"
 #include "common/systables.h"
 #include "plantdata/demo.h"
+#include "support/files.h"
 #include "ui/dialogs.h"
 #include "ui/uitest_support.h"
 
@@ -36,13 +37,7 @@ inline std::string python(const std::string& script) {
     const fs::path file = fs::temp_directory_path() / ("progtest-" + std::to_string(::getpid()) + "-" +
                                                        std::to_string(n++) + ".py");
     std::ofstream(file) << script;
-    std::string out;
-    if (FILE* p = popen((std::string(PYTHON3) + " " + file.string() + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t k;
-        while ((k = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, k);
-        pclose(p);
-    }
+    std::string out = testsupport::capture(std::string(PYTHON3) + " " + file.string() + " 2>&1");
     fs::remove(file);
     return out;
 }
@@ -86,20 +81,16 @@ inline std::string hex(const std::string& bytes) {
     return h;
 }
 
-// `xbtool check` of one table file: its output, empty when it found nothing wrong.
+// `xbtool check` of one table file: its exit status; OUTPUT receives what it printed.
 inline int xbtoolCheck(const fs::path& dbf, std::string* output = nullptr) {
-    std::string cmd = std::string(XBTOOL) + " check " + dbf.string() + " 2>&1";
-    std::string out;
     int rc = -1;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t k;
-        while ((k = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, k);
-        rc = pclose(p);
-    }
+    std::string out = testsupport::capture(std::string(XBTOOL) + " check " + dbf.string() + " 2>&1", &rc);
     if (output) *output = out;
     return rc;
 }
+
+// The text of a PDF file as `pdftotext -layout` gives it.
+inline std::string pdfText(const fs::path& pdf) { return testsupport::capture("pdftotext -layout " + pdf.string() + " - 2>&1"); }
 
 // Controls of a screen by name.
 template <class T = QWidget>

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,6 +50,21 @@ inline std::string readBytes(const fs::path& p) {
 inline void writeBytes(const fs::path& p, const std::string& data) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+// Runs a shell command line; its output (standard error joined in when the line says 2>&1) and, in
+// STATUS when given, what pclose returned.
+inline std::string capture(const std::string& command, int* status = nullptr) {
+    std::string out;
+    int rc = -1;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t k;
+        while ((k = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, k);
+        rc = ::pclose(p);
+    }
+    if (status) *status = rc;
+    return out;
 }
 
 struct RunResult {

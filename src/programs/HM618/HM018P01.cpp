@@ -6,6 +6,7 @@
 #include "common/storable.h"
 #include "common/text.h"
 #include "ui/picklist.h"
+#include "ui/shell.h"
 #include "xbase/workarea.h"
 
 namespace HM018P01 {
@@ -27,13 +28,7 @@ uint32_t findWhole(rt::Session& s, const char* alias, const char* tag, const std
 }  // namespace
 
 void setpubvars(rt::Session& s) {
-    s.vars.declare("callcode");
-    s.vars.setText("callcode", std::string(10, ' '));
-    s.vars.declare("progname", xb::Value::str(kProgram));
-    s.vars.setNumber("initno", kInitno);
-    s.vars.setText("initchar", kInitchar);
-    s.vars.declare("adding");
-    s.vars.setLogical("adding", false);
+    ui::declareProgramVariables(s, kProgram);
     ui::fillPickList(s, "bm", {}, kInitno);
     s.vars.declare("dbversion");
     s.vars.setNumber("dbversion", kDataVersion);

@@ -10,17 +10,6 @@ using namespace hm618test;
 
 namespace {
 
-std::string pdfText(const fs::path& pdf) {
-    std::string out;
-    if (FILE* p = popen(("pdftotext -layout " + pdf.string() + " - 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t k;
-        while ((k = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, k);
-        pclose(p);
-    }
-    return out;
-}
-
 TEST(TypeList, RowsByNameWithPaddedCodesAndRecordNumbers) {
     Env env;
     env.type("TREE", "Trees");
