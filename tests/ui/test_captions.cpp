@@ -22,16 +22,6 @@ namespace {
 
 using namespace uitest;
 
-std::string png(QColor c) {
-    QImage img(4, 2, QImage::Format_RGB32);
-    img.fill(c);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes.toStdString();
-}
-
 void caption(const std::filesystem::path& sys, const char* screen, const char* dad, const char* control,
              const char* other, bool canvary = false) {
     appendRow(sys, "captions", {{"FORMCD", S(screen)}, {"DADNAME", S(dad)}, {"LABELNAME", S(control)},

@@ -51,16 +51,6 @@ TEST(TileButtons, PreviousNextAndBlockButtons) {
 
 namespace {
 
-std::string jpeg(QColor c) {
-    QImage img(8, 6, QImage::Format_RGB32);
-    img.fill(c);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes.toStdString();
-}
-
 // A photo screen: the main image, the detail boxes, the six buttons, and the tables the tiles read.
 struct PhotoScreen {
     struct App {
@@ -93,7 +83,7 @@ struct PhotoScreen {
         heads.append({{"PICNO", Value::number(12)}, {"PICFNAME", Value::str("clip")}, {"PICFTYPE", Value::str("mp4")},
                       {"OLEFLAG", Value::str("M")}});
         heads.append({{"PICNO", Value::number(13)}, {"PICPATHCD", Value::number(4)}, {"PICFNAME", Value::str("stored")},
-                      {"PICFTYPE", Value::str("png")}, {"STRPIC", Value::blob(jpeg(Qt::red))}});
+                      {"PICFTYPE", Value::str("png")}, {"STRPIC", Value::blob(uitest::png(Qt::red, 8, 6))}});
         s.data.createCursor("gardpics", {{"picno", 'N', 8, 0}}).append({{"PICNO", Value::number(11)}});
         xb::WorkArea& pp = s.data.createCursor("plantpic", {{"picno", 'N', 8, 0}, {"plantno", 'N', 6, 0}, {"specimenNo", 'N', 4, 0}});
         pp.append({{"PICNO", Value::number(11)}, {"PLANTNO", Value::number(5)}, {"SPECIMENNO", Value::number(2)}});

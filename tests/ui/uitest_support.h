@@ -3,6 +3,9 @@
 // driver that runs an action when a screen has been shown (for nested modal screens).
 #pragma once
 #include <QApplication>
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -53,6 +56,17 @@ inline uint32_t appendRow(const std::filesystem::path& folder, const std::string
     std::vector<std::pair<int, xb::Value>> v;
     for (const auto& [field, value] : values) v.push_back({t->requireField(field), value});
     return t->append(v);
+}
+
+// A small picture of one colour as PNG bytes (a picture kept in a table's memo field).
+inline std::string png(QColor c, int w = 4, int h = 2) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes.toStdString();
 }
 
 inline xb::Value S(std::string s) { return xb::Value::str(std::move(s)); }
