@@ -89,9 +89,6 @@ inline int xbtoolCheck(const fs::path& dbf, std::string* output = nullptr) {
     return rc;
 }
 
-// The text of a PDF file as `pdftotext -layout` gives it.
-inline std::string pdfText(const fs::path& pdf) { return testsupport::capture("pdftotext -layout " + pdf.string() + " - 2>&1"); }
-
 // Controls of a screen by name.
 template <class T = QWidget>
 T* ctl(QWidget* screen, const char* name) {

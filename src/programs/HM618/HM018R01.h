@@ -1,16 +1,14 @@
 // Report HM018R01: the printed list of plant types, from the cursor `output12` (one memo field
 // plTypeText, one record per line of the list, in list order).
 //
-// The page: the heading "Plant Types" (bold), a rule, then one line per record in a fixed-pitch font
-// so that the codes and names stand in columns, over as many pages as they need. Printed after the
-// printer dialog; cancelling it prints nothing.
+// The page (the suite's report layout, ui/report.h): the title "Plant Types", the rule, then one line
+// per record, over as many pages as they need. Printed after the printer dialog; cancelling it prints
+// nothing, no printer at all is error 125 "Printer is not ready" and the program goes on.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "common/session.h"
-
-class QWidget;
 
 namespace HM018R01 {
 
@@ -18,6 +16,6 @@ namespace HM018R01 {
 void makeOutput12(rt::Session& s, const std::vector<std::string>& lines);
 
 // Prints the report from output12 (the printer dialog first).
-void print(rt::Session& s, QWidget* parent);
+void print(rt::Session& s);
 
 }  // namespace HM018R01

@@ -76,7 +76,7 @@ void HM618S01::printList() {
     std::vector<std::string> lines;
     for (int r = 1; r <= bm.rows; ++r) lines.push_back(bm.at(r, 1).asText());
     HM018R01::makeOutput12(s, lines);
-    HM018R01::print(s, this);
+    HM018R01::print(s);
 }
 
 }  // namespace hm618

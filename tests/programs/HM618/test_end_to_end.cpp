@@ -6,6 +6,7 @@
 #include <QEventLoop>
 
 #include "hm618_support.h"
+#include "ui/report.h"
 
 using namespace hm618test;
 
@@ -68,16 +69,18 @@ TEST(EndToEnd, MenuStartsHM618OnTheDemoDatabase) {
     int total = 0;
     for (const QString& l : byGenus) total += l.left(10).trimmed().toInt();
     EXPECT_EQ(total, static_cast<int>(ferns));
-    // The first-use notice of the list screen may come first; then the one question.
-    const auto texts = w.dialogs->texts();
-    ASSERT_FALSE(texts.empty());
-    EXPECT_LE(texts.size(), 2u);
-    EXPECT_EQ(texts.back(), "There are " + std::to_string(ferns) +
-                                " plants to be changed\n\nAre you sure you wish to change this record ?");
+    // The first-use notice of the list screen may come first; then the one question and the file
+    // the list was printed to.
+    const fs::path pdf = ui::reportPdfFile(w.s, "HM018R01");
+    auto texts = w.dialogs->texts();
+    if (texts.size() == 3) texts.erase(texts.begin());
+    EXPECT_EQ(texts, (std::vector<std::string>{"There are " + std::to_string(ferns) +
+                                                   " plants to be changed\n\nAre you sure you wish to change this record ?",
+                                               "The report has been written to the file:\n\n" + pdf.string()}));
     EXPECT_EQ(count("plants", "FERNS"), ferns);
     EXPECT_EQ(count("plants", "FERN"), 0u);
     EXPECT_EQ(count("specdata", "FERNS"), fernSpecies);
-    EXPECT_TRUE(fs::exists(w.sys / "HM018R01.pdf"));
+    EXPECT_TRUE(fs::exists(pdf));
     // The program has ended: its tables closed, its variables released.
     EXPECT_TRUE(w.s.data.aliases().empty());
     EXPECT_FALSE(w.s.vars.exists("dbversion"));

@@ -2,6 +2,7 @@
 // the selection after a delete, the program variables around a run, and the printed list read back
 // from its PDF.
 #include "hm618_support.h"
+#include "support/pdf.h"
 
 #include <QApplication>
 #include <regex>
@@ -89,13 +90,22 @@ TEST(TypeList, DeletingTheLastRowSelectsTheFirstAndTheProgramCleansUp) {
     EXPECT_TRUE(env.s.data.aliases().empty());
 }
 
+// The text lines of a printed PDF, runs of blanks made one.
+std::vector<std::string> printed(const fs::path& pdf) {
+    std::vector<std::string> out;
+    for (const std::string& l : testsupport::pdfTextLines(testsupport::pdfLines(pdf)))
+        out.push_back(std::regex_replace(l, std::regex(" +"), " "));
+    return out;
+}
+
 TEST(TypeList, PrintedListReadBackFromItsPdf) {
     Env env;
     env.s.vars.setLogical("puPrintPdf", true);
     const fs::path pdf = env.sysDir.path() / "HM018R01.pdf";
     auto* list = env.openList();
     click(list, "PrintList");
-    EXPECT_NE(pdfText(pdf).find("None"), std::string::npos);
+    EXPECT_EQ(printed(pdf), (std::vector<std::string>{"Plant Types", "None"}));
+    EXPECT_EQ(env.texts(), std::vector<std::string>{"The report has been written to the file:\n\n" + pdf.string()});
     list->close();
 
     env.type("TREE", "Trees");
@@ -109,21 +119,8 @@ TEST(TypeList, PrintedListReadBackFromItsPdf) {
     click(list, "ADDnew");
     fs::remove(pdf);
     click(list, "PrintList");
-    const std::string text = pdfText(pdf);
-    // One line per type, code and name in columns (the layout keeps the gap, not its width).
-    auto line = [&](const char* code, const char* name) {
-        std::smatch m;
-        return std::regex_search(text, m, std::regex(std::string("\\n *") + code + " {2,}" + name + " *\\n"))
-                   ? static_cast<size_t>(m.position(0))
-                   : std::string::npos;
-    };
-    const size_t ann = line("ANN", "Annuals"), climb = line("CLIMB", "Climbers"), tree = line("TREE", "Trees");
-    ASSERT_NE(ann, std::string::npos) << text;
-    ASSERT_NE(climb, std::string::npos) << text;
-    ASSERT_NE(tree, std::string::npos) << text;
-    EXPECT_LT(ann, climb);
-    EXPECT_LT(climb, tree);
-    EXPECT_EQ(text.find("None"), std::string::npos);
+    // One line per type in list order (by name), the new type in its place.
+    EXPECT_EQ(printed(pdf), (std::vector<std::string>{"Plant Types", "ANN Annuals", "CLIMB Climbers", "TREE Trees"}));
     list->close();
 }
 
