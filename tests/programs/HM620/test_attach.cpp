@@ -125,6 +125,53 @@ TEST_F(AttachTest, MatchClickOpensTheAttachScreenAndThenCloses) {
     EXPECT_EQ(env.s.vars.text("genus").substr(0, 8), "Aesculus");
 }
 
+TEST_F(AttachTest, TheTutorialClosingLeavesTheScreenOpen) {
+    bool s04Open = false;
+    int tutorials = 0;
+    env.driver.onShown("HMT01S01", [&](ui::Screen* sc, int) {
+        ++tutorials;
+        sc->close();
+    });
+    env.driver.onShown("HM620S04", [&](ui::Screen* sc, int n) {
+        if (n != 1) return;
+        QPointer<ui::Screen> p(sc);
+        click(sc, "TUT");
+        s04Open = p && !p->closing();
+        if (s04Open) click(sc, "cmdClose");
+    });
+    (new hm620::HM620S04(env.s))->runModal();
+    EXPECT_EQ(tutorials, 1);
+    EXPECT_TRUE(s04Open);
+}
+
+TEST_F(AttachTest, GoNearPastEveryNameOpensTheBrowseAtTheEnd) {
+    for (int i = 0; i < 80; ++i) env.genus("Genus" + std::to_string(100 + i), "");
+    bool firstVisible = true, lastVisible = false;
+    int marked = -2;
+    auto look = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != "HM020P01viewer" || !w->isVisible()) continue;
+            auto* grid = w->findChild<QTableWidget*>("browse");
+            const QRect view = grid->viewport()->rect();
+            firstVisible = view.intersects(grid->visualItemRect(grid->item(0, 0)));
+            lastVisible = view.contains(grid->visualItemRect(grid->item(grid->rowCount() - 1, 0)));
+            marked = grid->currentItem() && grid->currentItem()->isSelected() ? grid->currentRow() : -1;
+            static_cast<QDialog*>(w)->accept();
+        }
+    };
+    env.driver.onShown("HM620S04", [&](ui::Screen* sc, int) {
+        type(sc, "txtSearch", "Zzzz");
+        QTimer::singleShot(0, look);
+        click(sc, "GoNear");
+        click(sc, "cmdClose");
+    });
+    (new hm620::HM620S04(env.s))->runModal();
+    EXPECT_FALSE(firstVisible);
+    EXPECT_TRUE(lastVisible);
+    EXPECT_EQ(marked, -1);
+    EXPECT_TRUE(env.texts().empty());
+}
+
 TEST_F(AttachTest, GoNearTable) {
     struct Case {
         const char* what;
