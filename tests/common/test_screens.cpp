@@ -5,7 +5,7 @@
 #include <QTextEdit>
 
 #include "common/HM000S00.h"
-#include "common/HM000S03.h"
+#include "ui/HM000S03.h"
 #include "common/tables.h"
 #include "fixture.h"
 
@@ -146,6 +146,20 @@ TEST_F(ScreensTest, MakersSaveOfTextTheTableCannotHoldIsRefusedAndTheScreenStays
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(text(w), "\u0141\u00f3d\u017a");
     EXPECT_EQ(stored(), before);
+}
+
+TEST_F(ScreensTest, TheWarningTakesTheUsersFontChoice) {
+    s.vars.setLogical("pucanusefiles", true);
+    s.vars.setNumber("pufontsize", 14);
+    s.vars.setText("puuserfont", "DejaVu Serif");
+    HM000S03 w(s);
+    for (const char* name : {"mesage", "continu", "abort"}) {
+        SCOPED_TRACE(name);
+        QWidget* c = w.findChild<QWidget*>(name);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->font().pointSize(), 14);
+        EXPECT_EQ(c->font().family(), "DejaVu Serif");
+    }
 }
 
 TEST_F(ScreensTest, MissingLanguageTurnsEditingOff) {

@@ -1,5 +1,5 @@
 // The system warning screen.
-#include "common/HM000S03.h"
+#include "ui/HM000S03.h"
 
 #include <functional>
 
@@ -15,6 +15,7 @@
 #include "common/storable.h"
 #include "common/tables.h"
 #include "common/text.h"
+#include "ui/k6rescale.h"
 #include "ui_HM000S03.h"
 
 namespace {
@@ -164,6 +165,7 @@ void HM000S03::init() {
     } else {
         ui_->FLAG->setVisible(false);
     }
+    K6COMMON::rescale(s_, this);  // the user's fonts and colours
 }
 
 void HM000S03::flagClick() {
