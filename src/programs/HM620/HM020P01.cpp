@@ -1,15 +1,12 @@
 #include "programs/HM620/HM020P01.h"
 
-#include <QDialog>
-#include <QHeaderView>
-#include <QTableWidget>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "common/session.h"
 #include "common/storable.h"
+#include "ui/browse.h"
 #include "ui/picklist.h"
 #include "xbase/workarea.h"
 
@@ -120,59 +117,6 @@ void fillgens(rt::Session& s) {
 
 namespace HM020P01 {
 
-void viewer(rt::Session& s, QWidget* parent) {
-    xb::WorkArea& g = s.data.area("gendata");
-    s.data.select("gendata");
-    const bool atEnd = g.eof();
-    const uint32_t start = g.recno();
-
-    // The rows in the table's current order.
-    std::vector<std::pair<std::string, uint32_t>> rows;
-    g.scan([&](xb::WorkArea& w) {
-        rows.emplace_back(xb::rtrim(w.str("genus")), w.recno());
-        return true;
-    });
-
-    QDialog dlg(parent);
-    dlg.setObjectName("HM020P01viewer");
-    dlg.setWindowTitle("Gendata");
-    auto* grid = new QTableWidget(static_cast<int>(rows.size()), 1, &dlg);
-    grid->setObjectName("browse");
-    grid->setHorizontalHeaderLabels({"Genus"});
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->horizontalHeader()->setStretchLastSection(true);
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-    int current = -1;
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-        auto* item = new QTableWidgetItem(QString::fromStdString(rows[static_cast<size_t>(r)].first));
-        item->setData(Qt::UserRole, rows[static_cast<size_t>(r)].second);
-        grid->setItem(r, 0, item);
-        if (!atEnd && rows[static_cast<size_t>(r)].second == start) current = r;
-    }
-    if (current >= 0) {
-        grid->setCurrentCell(current, 0);
-        grid->scrollToItem(grid->item(current, 0), QAbstractItemView::PositionAtTop);
-    } else if (atEnd) {
-        // Opened at the end of the table: the last names are in view and no row is marked.
-        grid->setCurrentCell(-1, -1);
-        grid->scrollToBottom();
-    }
-    auto* layout = new QVBoxLayout(&dlg);
-    layout->addWidget(grid);
-    dlg.resize(320, 420);
-    dlg.exec();
-
-    // The record on which the user left the browse becomes current; the end of the table when the
-    // browse opened there and no row was chosen.
-    const int chosen = grid->currentRow();
-    if (chosen >= 0 && grid->currentItem() && grid->currentItem()->isSelected())
-        g.go(grid->item(chosen, 0)->data(Qt::UserRole).toUInt());
-    else if (atEnd)
-        g.goBottom(), g.skip(1);
-    else
-        g.go(start);
-}
+void viewer(rt::Session& s, QWidget* parent) { ui::browse(s, "gendata", {"genus"}, "HM020gen", parent); }
 
 }  // namespace HM020P01

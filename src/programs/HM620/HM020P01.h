@@ -44,7 +44,8 @@ uint32_t findFamilyBeginning(rt::Session& s, const std::string& text);
 uint32_t findGenusBeginning(rt::Session& s, const std::string& text);
 
 // The read-only browse of the genus names of gendata in its current order from its current record;
-// returns when the user closes it, leaving the record on which the user left it current.
+// returns when the user closes it, leaving the record on which the user left it current (the shared
+// browse window, its layout kept under "HM020gen").
 void viewer(rt::Session& s, QWidget* parent = nullptr);
 
 }  // namespace HM020P01

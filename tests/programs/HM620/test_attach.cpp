@@ -1,12 +1,14 @@
 // Selecting a genus (HM620S04) and attaching it to a family (HM620S05), driven through the screens
 // with the program's tables open as the running program has them.
-#include <QTableWidget>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QTimer>
 
 #include "hm620_support.h"
 #include "programs/HM620/HM020P01.h"
 #include "programs/HM620/HM620S04.h"
 #include "programs/HM620/HM620S05.h"
+#include "ui/browse.h"
 #include "ui/shell.h"
 
 using namespace hm620test;
@@ -25,16 +27,19 @@ void openProgramTables(Env& e) {
 struct BrowseRobot {
     int openedOn = -2;
     QStringList shown;
-    std::function<void(QTableWidget*)> move;
+    std::function<void(QTableView*)> move;
     void arm() {
         QTimer::singleShot(0, [this] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (w->objectName() != "HM020P01viewer" || !w->isVisible()) continue;
-                auto* grid = w->findChild<QTableWidget*>("browse");
-                openedOn = grid->currentItem() && grid->currentItem()->isSelected() ? grid->currentRow() : -1;
-                for (int r = 0; r < grid->rowCount(); ++r) shown << grid->item(r, 0)->text();
+                auto* browse = qobject_cast<ui::BrowseWindow*>(w);
+                if (!browse || w->objectName() != "HM020gen" || !w->isVisible()) continue;
+                QTableView* grid = browse->grid();
+                const QModelIndex at = grid->currentIndex();
+                openedOn = at.isValid() && grid->selectionModel()->isRowSelected(at.row(), {}) ? at.row() : -1;
+                for (int r = 0; r < grid->model()->rowCount(); ++r)
+                    shown << grid->model()->index(r, 0).data().toString();
                 if (move) move(grid);
-                static_cast<QDialog*>(w)->accept();
+                browse->accept();
                 return;
             }
             ADD_FAILURE() << "the browse did not open";
@@ -192,7 +197,7 @@ TEST_F(AttachTest, GoNearTable) {
         std::string s05For;
         bool s04Open = false;
         BrowseRobot robot;
-        if (c.moveTo >= 0) robot.move = [&](QTableWidget* g) { g->setCurrentCell(c.moveTo, 0); };
+        if (c.moveTo >= 0) robot.move = [&](QTableView* g) { g->setCurrentIndex(g->model()->index(c.moveTo, 0)); };
         env.driver.onShown("HM620S05", [&](ui::Screen* sc, int) {
             s05For = ctl<QLineEdit>(sc, "txtGenus")->text().toStdString();
             click(sc, "cmdClose");
