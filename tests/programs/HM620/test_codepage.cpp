@@ -3,7 +3,6 @@
 // the screen stays open with the text, and the application goes on (errtrapa installed, nothing in
 // the error log). Characters cp1252 has are stored as its bytes.
 #include <QPlainTextEdit>
-#include <QTableWidget>
 #include <QTimer>
 
 #include "common/errors.h"
@@ -12,6 +11,7 @@
 #include "programs/HM620/HM620S02.h"
 #include "programs/HM620/HM620S04.h"
 #include "programs/HM620/HM620S05.h"
+#include "ui/browse.h"
 #include "ui/shell.h"
 
 using namespace hm620test;
@@ -40,7 +40,7 @@ std::vector<std::string> rawField(const fs::path& folder, const std::string& tab
 void closeBrowseWhenShown() {
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "HM020P01viewer" && w->isVisible()) static_cast<QDialog*>(w)->reject();
+            if (auto* b = qobject_cast<ui::BrowseWindow*>(w); b && b->isVisible()) b->reject();
     });
 }
 
