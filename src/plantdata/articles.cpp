@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/storable.h"
 #include "common/text.h"
 #include "xbase/workarea.h"
 
@@ -86,13 +87,7 @@ rt::VarArray fillARTS(rt::Session& s) {
             links.goBottom();
             if (!links.eof()) links.skip();
         } else {
-            try {
-                links.seek(Value::str(genus));
-            } catch (const xb::Error& e) {
-                if (e.number() != xb::err::CharNotInCodePage) throw;
-                links.goBottom();
-                if (!links.eof()) links.skip();
-            }
+            rt::seekText(links, genus);
         }
     }
     addArticles(lines, links, articles, sources,

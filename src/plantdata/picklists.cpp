@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/session.h"
+#include "common/storable.h"
 #include "common/text.h"
 #include "plantdata/catalog.h"
 #include "plantdata/plname.h"
@@ -25,15 +26,7 @@ namespace {
 // whatever the caller's settings; a key the code page cannot hold finds nothing (the end).
 bool seekFrom(rt::Session& s, xb::WorkArea& wa, std::string_view tag, const std::string& key) {
     xb::SearchMode mode(s.data.settings, false, true);
-    wa.setOrder(tag);
-    try {
-        wa.seek(Value::str(key));
-    } catch (const xb::Error& e) {
-        if (e.number() != xb::err::CharNotInCodePage) throw;
-        wa.goBottom();
-        if (!wa.eof()) wa.skip();
-        return false;
-    }
+    rt::seekText(wa, key, tag);
     return !wa.eof();
 }
 
