@@ -156,7 +156,9 @@ BrowseWindow::BrowseWindow(rt::Session& s, const std::string& alias, const std::
     box->addWidget(grid_);
     resize(520, 420);
 
-    if (!atEnd) {
+    if (atEnd) {
+        grid_->scrollToBottom();  // opened at the end: the last rows are in view, none is chosen
+    } else {
         auto it = std::find(records_.begin(), records_.end(), start);
         if (it != records_.end()) {
             const QModelIndex ix = grid_->model()->index(static_cast<int>(it - records_.begin()), 0);

@@ -155,13 +155,16 @@ TEST_F(AttachTest, GoNearPastEveryNameOpensTheBrowseAtTheEnd) {
     int marked = -2;
     auto look = [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != "HM020P01viewer" || !w->isVisible()) continue;
-            auto* grid = w->findChild<QTableWidget*>("browse");
+            auto* browse = qobject_cast<ui::BrowseWindow*>(w);
+            if (!browse || !w->isVisible()) continue;
+            QTableView* grid = browse->grid();
             const QRect view = grid->viewport()->rect();
-            firstVisible = view.intersects(grid->visualItemRect(grid->item(0, 0)));
-            lastVisible = view.contains(grid->visualItemRect(grid->item(grid->rowCount() - 1, 0)));
-            marked = grid->currentItem() && grid->currentItem()->isSelected() ? grid->currentRow() : -1;
-            static_cast<QDialog*>(w)->accept();
+            const int rows = grid->model()->rowCount();
+            firstVisible = view.intersects(grid->visualRect(grid->model()->index(0, 0)));
+            lastVisible = view.contains(grid->visualRect(grid->model()->index(rows - 1, 0)));
+            const QModelIndex at = grid->currentIndex();
+            marked = at.isValid() && grid->selectionModel()->isRowSelected(at.row(), {}) ? at.row() : -1;
+            browse->accept();
         }
     };
     env.driver.onShown("HM620S04", [&](ui::Screen* sc, int) {
