@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
     ui::preferXcbUnderWayland();  // screens keep their positions only where the window system allows it
+    ui::prepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName("plantsuite");
     QApplication::setQuitOnLastWindowClosed(false);

@@ -7,9 +7,20 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QDrag>
+#include <QMimeData>
+#include <QPainter>
 
+#include "common/guard.h"
+#include "common/links.h"
 #include "common/storable.h"
 #include "notes/HM004R04.h"
+#include "notes/HM100S17.h"
+#include "notes/HM100S34.h"
+#include "notes/SURFBORD.h"
+#include "notes/webtools.h"
+#include "ui/linkedit.h"
+#include "ui/ratioscale.h"
 #include "plantdata/plname.h"
 #include "xbase/error.h"
 #include "xbase/workarea.h"
@@ -94,6 +105,32 @@ HM100S09::HM100S09(rt::Session& s, QString mode, QWidget* parent)
     options().afterChild = ui::AfterChild::PassDown;
 }
 
+namespace {
+
+constexpr const char* kHelpMime = "application/x-plantsuite-help";
+
+// The drag cursors of the help button: a no-drop sign and a bullseye.
+QPixmap dragCursor(bool bullseye) {
+    QPixmap p(32, 32);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    if (bullseye) {
+        for (int r = 14, i = 0; r > 0; r -= 4, ++i) {
+            g.setBrush(i % 2 ? Qt::white : Qt::red);
+            g.setPen(Qt::NoPen);
+            g.drawEllipse(QPoint(16, 16), r, r);
+        }
+    } else {
+        g.setPen(QPen(Qt::red, 4));
+        g.drawEllipse(QPoint(16, 16), 12, 12);
+        g.drawLine(8, 24, 24, 8);
+    }
+    return p;
+}
+
+}  // namespace
+
 HM100S09::~HM100S09() = default;
 
 void HM100S09::buildControls() {
@@ -110,6 +147,12 @@ void HM100S09::setup() {
     form_->COLOUR->setVisible(h.colourShown);
     form_->COLOUR->setText(QString::fromStdString(h.colour));
 
+    // 1. The drag cursors; Links Enabled ticked.
+    setProperty("nodropicon", QStringLiteral("nodrop"));
+    setProperty("bullseye", QStringLiteral("bullseye"));
+    form_->chkLinks->setChecked(true);
+    form_->INFO->setLinksEnabled(true);
+
     memo_ = MemoText::fromRaw(QString::fromStdString(s.vars.textOr("info", "")));
     form_->INFO->setTabChangesFocus(false);
     form_->INFO->setPlainText(memo_.display());
@@ -120,6 +163,7 @@ void HM100S09::setup() {
     lastsrce_.clear();
     form_->CHANGE->hide();
     changed_ = false;
+    setWebTarget(QString(), true);
 
     connect(form_->INFO, &QPlainTextEdit::textChanged, this, [this] { textEdited(); });
     // The Close button: the template's plain close is replaced by the questions of the ways out.
@@ -136,6 +180,35 @@ void HM100S09::setup() {
     on(form_->cmdFont12, &QAbstractButton::clicked, "cmdFont12.Click", [this] { setFontSize(12); });
     on(form_->cmdFont14, &QAbstractButton::clicked, "cmdFont14.Click", [this] { setFontSize(14); });
     on(form_->cmdBold, &QAbstractButton::clicked, "cmdBold.Click", [this] { toggleBold(); });
+
+    on(form_->GetWebAddr, &QAbstractButton::clicked, "GetWebAddr.Click", [this] { getWebAddr(); });
+    on(form_->PASTEADDR, &QAbstractButton::clicked, "PASTEADDR.Click", [this] { pasteAddr(); });
+    on(form_->hyperbutWP, &QAbstractButton::clicked, "hyperbutWP.Click", [this] { goToWebPage(); });
+    on(form_->ViewDOCS, &QAbstractButton::clicked, "ViewDOCS.Click", [this] { viewDocs(); });
+    on(form_->cmdGoogle, &QAbstractButton::clicked, "cmdGoogle.Click", [this] { google(); });
+    on(form_->GetHTML, &QAbstractButton::clicked, "GetHTML.Click", [this] { getHtml(); });
+    on(form_->ShowSource, &QAbstractButton::clicked, "ShowSource.Click", [this] { showSource(); });
+    on(form_->GetSource, &QAbstractButton::clicked, "GetSource.Click", [this] { getSource(); });
+    on(form_->GetLast, &QAbstractButton::clicked, "GetLast.Click", [this] { getLast(); });
+    on(form_->cmdSurfBord, &QAbstractButton::clicked, "cmdSurfBord.Click", [this] { surfBoard(); });
+    on(form_->chkLinks, &QCheckBox::toggled, "chkLinks.InteractiveChange",
+       [this] { form_->INFO->setLinksEnabled(form_->chkLinks->isChecked()); });
+    connect(form_->INFO, &ui::LinkEdit::linkActivated, this, [this](const QString& address) {
+        guarded("INFO.Hyperlink", [this, address] { rt::hypug(session(), address.toStdString()); });
+    });
+    form_->INFO->setContextMenuPolicy(Qt::CustomContextMenu);
+    on(form_->INFO, &QWidget::customContextMenuRequested, "INFO.RightClick", [this] { infoRightClick(); });
+    form_->INFO->viewport()->installEventFilter(this);
+    form_->HELP30PD->installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (helpCallCode(w->objectName())) {
+            w->setAcceptDrops(true);
+            w->installEventFilter(this);
+        }
+    }
+
+    // 6. The screen-ratio scaling, when wanted.
+    if (HM004P01::ratioScalingWanted(s)) HM004P01::rescale(s, this);
 }
 
 QString HM100S09::widgetText() const {
@@ -219,15 +292,20 @@ void HM100S09::pasteFind() {
 }
 
 void HM100S09::setFontSize(int points) {
-    QFont f = form_->INFO->font();
-    f.setPointSize(points);
-    form_->INFO->setFont(f);
+    for (QWidget* w : {static_cast<QWidget*>(form_->INFO), static_cast<QWidget*>(form_->Text1)}) {
+        QFont f = w->font();
+        f.setPointSize(points);
+        w->setFont(f);
+    }
 }
 
 void HM100S09::toggleBold() {
     QFont f = form_->INFO->font();
     f.setBold(!f.bold());
     form_->INFO->setFont(f);
+    QFont t = form_->Text1->font();
+    t.setBold(f.bold());
+    form_->Text1->setFont(t);
     QFont b = form_->cmdBold->font();
     b.setBold(f.bold());
     form_->cmdBold->setFont(b);
@@ -301,8 +379,12 @@ void HM100S09::closeEvent(QCloseEvent* e) {
     if (!closing()) done(QDialog::Rejected);
 }
 
-// Escape goes the way of the close box.
+// Escape drops a carried reference nowhere; otherwise it goes the way of the close box.
 void HM100S09::reject() {
+    if (!carrying_.isEmpty() && !closing()) {
+        cancelCarry();
+        return;
+    }
     if (closing())
         ui::Screen::reject();
     else
@@ -310,6 +392,33 @@ void HM100S09::reject() {
 }
 
 bool HM100S09::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == form_->INFO->viewport() && !carrying_.isEmpty() && e->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        const QPoint at = static_cast<QMouseEvent*>(e)->position().toPoint();
+        const int pos = form_->INFO->cursorForPosition(at).position();
+        guarded("INFO.Drop", [this, pos] { dropCarried(memo_.toRaw(pos)); });
+        return true;
+    }
+    if (watched == form_->HELP30PD && e->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        startHelpDrag();
+        return true;
+    }
+    if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove || e->type() == QEvent::Drop) {
+        auto* d = static_cast<QDropEvent*>(e);
+        QWidget* target = nullptr;
+        if (d->mimeData()->hasFormat(QLatin1String(kHelpMime)) && isHelpTarget(watched, &target)) {
+            d->setDropAction(Qt::CopyAction);
+            d->accept();
+            if (e->type() == QEvent::Drop) {
+                QPointer<QWidget> t(target);
+                // After the drag has ended: the help screen is modal.
+                QMetaObject::invokeMethod(this, [this, t] { if (t) guarded("HELP30PD.DragDrop", [this, t] { helpDrop(t); }); },
+                                          Qt::QueuedConnection);
+            }
+            return true;
+        }
+    }
     if (watched == form_->cmdClose) {
         if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
             guarded("cmdClose.RightClick", [this] { closeButton(CloseWay::RightClick); });
@@ -322,5 +431,216 @@ bool HM100S09::eventFilter(QObject* watched, QEvent* e) {
     }
     return ui::Screen::eventFilter(watched, e);
 }
+
+// ---- the tools
+
+bool HM100S09::reactToGestures() { return closeOnGesture(); }
+
+bool HM100S09::closeOnGesture() {
+    rt::Session& s = session();
+    if (!s.vars.logicalOr("getoutprog", false) && !s.vars.logicalOr("goscreen1", false)) return false;
+    leaving_ = true;
+    close();
+    return true;
+}
+
+void HM100S09::setNotes(const QString& raw, int caret) {
+    memo_ = MemoText::fromRaw(raw);
+    {
+        const QSignalBlocker quiet(form_->INFO);
+        form_->INFO->setPlainText(memo_.display());
+    }
+    memo_.update(widgetText());
+    selectRaw(caret, 0);
+    setChanged();
+}
+
+QString HM100S09::selectedRaw() const {
+    const QTextCursor c = form_->INFO->textCursor();
+    return memo_.rawSlice(c.selectionStart(), c.selectionEnd());
+}
+
+void HM100S09::setWebTarget(const QString& target, bool enabled) {
+    webTarget_ = target;
+    form_->hyperbutWP->setEnabled(enabled);
+}
+
+bool HM100S09::webTargetEnabled() const { return form_->hyperbutWP->isEnabled(); }
+
+void HM100S09::getWebAddr() {
+    form_->INFO->setFocus();
+    const QString raw = memo_.raw();
+    const auto found = findWebAddress(raw, rawCaret());
+    if (!found || found->wrapped)
+        session().dialogs().message(
+            {"WRAPPING to end of document", "Warning", rt::Icon::Question, rt::Buttons::Ok, 1, 1000});
+    if (!found) {
+        session().dialogs().message({"Web Page not found", "Information", rt::Icon::Exclamation, rt::Buttons::Ok, 1, 0});
+        setWebTarget(QString(), false);
+        form_->WebAddr->clear();
+        return;
+    }
+    const QString address = raw.mid(found->span.start, found->span.length);
+    form_->WebAddr->setText(address);
+    setWebTarget(address, true);
+    selectRaw(found->span.start, found->span.length);
+}
+
+void HM100S09::pasteAddr() {
+    if (!form_->INFO->textCursor().hasSelection()) return;
+    const QString address = halvesRule(trimBlanks(selectedRaw()));
+    form_->WebAddr->setText(address);
+    setWebTarget(address, true);
+}
+
+void HM100S09::goToWebPage() {
+    if (webTarget_.isEmpty()) return;  // nothing chosen yet
+    rt::hypug(session(), webTarget_.toStdString());
+}
+
+void HM100S09::openDocumentView(const QString& address) {
+    std::string why;
+    if (!rt::addressAllowed(address.toStdString(), nullptr, &why)) {
+        rt::raiseError(session(), rt::err::HyperlinkError, "Error in hyperlink: " + why,
+                       "HM100S34 " + address.toStdString());
+        return;
+    }
+    openModeless(new HM100S34(session(), address, this));
+    closeOnGesture();
+}
+
+void HM100S09::viewDocs() {
+    const QString address = trimBlanks(form_->WebAddr->text());
+    if (address.isEmpty()) return;
+    openDocumentView(address);
+}
+
+void HM100S09::infoRightClick() {
+    if (form_->INFO->textCursor().hasSelection()) {
+        pasteAddr();
+        openDocumentView(trimBlanks(form_->WebAddr->text()));
+        return;
+    }
+    const auto word = pickWord(memo_.raw(), rawCaret());
+    if (!word) return;
+    selectRaw(word->start, word->length);
+    form_->WebAddr->setText(memo_.raw().mid(word->start, word->length));
+}
+
+void HM100S09::google() {
+    const QString text = trimBlanks(form_->txtFind->text());
+    if (text.isEmpty()) {
+        session().dialogs().message(
+            {"Enter some text in the FIND field below", "Hint", rt::Icon::Question, rt::Buttons::Ok, 1, 1000});
+        return;
+    }
+    openModeless(new HM100S35(session(), text, this));
+    closeOnGesture();
+}
+
+void HM100S09::getHtml() {
+    const std::string path = session().dialogs().openFile("Select a File Name for inclusion in this Document", "", "OK");
+    if (path.empty()) return;  // cancelled: the notes stay as they were, unchanged
+    const QString raw = memo_.raw();
+    const int caret = rawCaret();
+    const QString name = QString::fromStdString(path);
+    setNotes(insertFileName(raw, caret, name), caretAfterFileName(raw, caret, name));
+}
+
+void HM100S09::showSource() {
+    rt::Session& s = session();
+    const auto hint = [&s](const std::string& text) {
+        s.dialogs().message({text, "Hint", rt::Icon::Exclamation, rt::Buttons::Ok, 1, 0});
+    };
+    if (!form_->INFO->textCursor().hasSelection()) {
+        hint("No Text selected\n\nHighlight Source reference in the notes above and try again");
+        return;
+    }
+    const QString digits = referenceDigits(selectedRaw());
+    if (digits.isEmpty()) {
+        hint("No numbers in selected text\n\nHighlight Source reference in the notes above and try again");
+        return;
+    }
+    xb::WorkArea& t = s.data.area("artsourc");
+    if (!t.seek(xb::Value::number(digits.toDouble()), "bookmagno")) {
+        hint("Ref:- " + digits.toStdString() + "\n\nNo matching record found in SOURCE\n\nTry again");
+        return;
+    }
+    s.dialogs().message({"Ref:- " + digits.toStdString() + "\n\nAuthor:- " + t.str("author") + "\n\nTitle:-" +
+                             t.str("title"),
+                         "Source Details", rt::Icon::Exclamation, rt::Buttons::Ok, 1, 0});
+    lastsrce_ = referenceText(static_cast<long>(t.num("bookmagno")));
+    form_->Text1->setText(lastsrce_);
+}
+
+void HM100S09::getSource() {
+    std::optional<long> chosen;
+    if (!openChild(new HM100S17(session(), &chosen, this))) return;
+    if (!chosen) return;
+    lastsrce_ = referenceText(*chosen);
+    form_->Text1->setText(lastsrce_);
+    startCarry(lastsrce_);
+}
+
+void HM100S09::getLast() {
+    form_->Text1->setText(lastsrce_);
+    startCarry(lastsrce_);
+}
+
+void HM100S09::startCarry(const QString& text) {
+    form_->Text1->selectAll();
+    carrying_ = text;
+    if (carrying_.isEmpty()) return;
+    form_->INFO->viewport()->setCursor(Qt::DragCopyCursor);
+}
+
+void HM100S09::cancelCarry() {
+    carrying_.clear();
+    form_->INFO->viewport()->unsetCursor();
+}
+
+void HM100S09::dropCarried(int rawPos) {
+    const QString text = carrying_;
+    cancelCarry();
+    if (text.isEmpty()) return;
+    QTextCursor c = form_->INFO->textCursor();
+    c.setPosition(memo_.toDisplay(rawPos));
+    c.insertText(text);  // a change of the notes' text: the changed state follows
+    form_->INFO->setTextCursor(c);
+    form_->INFO->setFocus();
+}
+
+void HM100S09::surfBoard() {
+    if (!openChild(new SURFBORD(session(), this))) return;
+}
+
+bool HM100S09::isHelpTarget(QObject* o, QWidget** control) const {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (w == form_->INFO->viewport()) w = form_->INFO;
+    if (!w || !helpCallCode(w->objectName())) return false;
+    if (control) *control = w;
+    return true;
+}
+
+void HM100S09::startHelpDrag() {
+    auto* drag = new QDrag(form_->HELP30PD);
+    auto* mime = new QMimeData;
+    mime->setData(QLatin1String(kHelpMime), QByteArray("HELP30PD"));
+    drag->setMimeData(mime);
+    drag->setDragCursor(dragCursor(false), Qt::IgnoreAction);
+    drag->setDragCursor(dragCursor(true), Qt::CopyAction);
+    drag->exec(Qt::CopyAction);
+}
+
+void HM100S09::helpDrop(QWidget* target) {
+    QWidget* control = nullptr;
+    if (!isHelpTarget(target, &control)) return;
+    rt::Session& s = session();
+    s.vars.setText("callcode", *helpCallCode(control->objectName()));
+    // The help message screen shows the text of the call code.
+    openHelpScreen();
+}
+
+void HM100S09::openHelpScreen() {}
 
 }  // namespace notes

@@ -17,7 +17,21 @@
 // Ways out: Save Changes; Close (asks "Discard changes?" when the notes are changed; a right-click
 // also sets getoutprog, a turn of the mouse wheel goscreen1); the window's close box or a close
 // request from outside, which asks whether to continue without saving and, on No, stays open with
-// both gestures cleared. The web and reference tools of the editor are not part of this screen yet.
+// both gestures cleared; a return from a child screen with getoutprog or goscreen1 set closes the
+// editor without a question (the changes are dropped).
+//
+// The tools (webtools.h has their rules): Web Address, its Paste and Go to Web Page (the system's
+// browser, through the one checked path rt::hypug), VIEW and the right-click on a selection (the
+// document view HM100S34), Google (the web search view HM100S35 for the Find box's text), GET (a
+// file's name inserted at the caret), the source box with Show, Get (the picker HM100S17) and Last,
+// Surf Board (SURFBORD), Links Enabled, and the drag-and-drop help button with its fifteen targets.
+// The two views do not hold the editor up; making the editor active again closes them.
+//
+// Get and Last hand the reference to the mouse at once: a window system does not let a program
+// start a drag by itself, so the editor "carries" it instead: the pointer shows the drag cursor,
+// the next click in the notes drops the reference at that point, and Escape drops it nowhere. The
+// source box's selected text can be dragged into the notes with the mouse at any time. A drag or a
+// carry that drops nothing, and a GET that is cancelled, leave the notes unchanged.
 #pragma once
 #include <functional>
 #include <optional>
@@ -69,6 +83,29 @@ public:
     enum class CloseWay { Click, RightClick, Wheel };
     void closeButton(CloseWay way);
 
+    // The tools, as their buttons do.
+    void getWebAddr();
+    void pasteAddr();
+    void goToWebPage();
+    void viewDocs();
+    void google();
+    void getHtml();
+    void showSource();
+    void getSource();
+    void getLast();
+    void surfBoard();
+    void infoRightClick();
+    // The help button dropped on TARGET (a control of this screen, or the screen itself).
+    void helpDrop(QWidget* target);
+    // The reference being carried to the notes after Get or Last (empty: none).
+    const QString& carrying() const { return carrying_; }
+    // The carried reference dropped at raw position POS of the notes.
+    void dropCarried(int rawPos);
+    void cancelCarry();
+    // The target of Go to Web Page.
+    const QString& webTarget() const { return webTarget_; }
+    bool webTargetEnabled() const;
+
     void findForward();
     void findBackward();
     void pasteFind();
@@ -76,6 +113,7 @@ public:
     void saveChanges();
 
 protected:
+    bool reactToGestures() override;
     void buildControls() override;
     void setup() override;
     void closeEvent(QCloseEvent* e) override;
@@ -84,6 +122,17 @@ protected:
 
 private:
     void textEdited();
+    // Sets the notes to RAW as a whole (a tool's insertion), the caret at raw CARET.
+    void setNotes(const QString& raw, int caret);
+    QString selectedRaw() const;
+    void setWebTarget(const QString& target, bool enabled);
+    void openDocumentView(const QString& address);
+    void startCarry(const QString& text);
+    void startHelpDrag();
+    bool isHelpTarget(QObject* o, QWidget** control) const;
+    // After a child screen: closes the editor (no question) when a close-button gesture is set.
+    bool closeOnGesture();
+    void openHelpScreen();
     void setChanged();
     void selectRaw(int start, int length);
     void setFontSize(int points);
@@ -96,6 +145,8 @@ private:
     bool changed_ = false;
     bool leaving_ = false;  // a way out has been agreed: the close goes through without a question
     QString lastsrce_;
+    QString webTarget_;
+    QString carrying_;
     StorableCheck storable_;
 };
 

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QLibraryInfo>
+#include <QCoreApplication>
 #include <QtGlobal>
+#include <unistd.h>
 
 namespace ui {
 
@@ -15,6 +17,23 @@ bool preferXcbUnderWayland() {
     if (platforms.entryList({QStringLiteral("*qxcb*")}, QDir::Files).isEmpty()) return false;
     qputenv("QT_QPA_PLATFORM", "xcb");
     return true;
+}
+
+void prepareWebEngine() {
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    auto add = [&flags](const char* flag) {
+        if (flags.contains(flag)) return;
+        if (!flags.isEmpty()) flags += ' ';
+        flags += flag;
+    };
+    add("--disable-gpu");
+    add("--disable-gpu-compositing");
+    if (::geteuid() == 0) {
+        add("--no-sandbox");
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 }  // namespace ui

@@ -11,4 +11,11 @@ namespace ui {
 // true when it chose xcb.
 bool preferXcbUnderWayland();
 
+// What the embedded web view needs to start on any machine, set once before the QApplication is
+// created (the host's main and the tests call it): GPU compositing off (a virtual display or the
+// offscreen platform has no GPU, and the suite's pages need none), Chromium's sandbox off when
+// running as root (it refuses to start there), and the shared GL contexts Qt asks for. Flags the
+// environment already gives in QTWEBENGINE_CHROMIUM_FLAGS are kept.
+void prepareWebEngine();
+
 }  // namespace ui

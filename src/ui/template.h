@@ -171,7 +171,7 @@ protected:
     virtual void afterLanguageSwitch(bool toOther) {}
 
     // The gesture reaction after a child closed; true when this screen closed itself.
-    bool reactToGestures();
+    virtual bool reactToGestures();
 
     void focusStep();
     bool event(QEvent* e) override;

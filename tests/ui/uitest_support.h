@@ -20,6 +20,7 @@
 #include "common/session.h"
 #include "common/systables.h"
 #include "ui/dialogs.h"
+#include "ui/platform.h"
 #include "ui/template.h"
 #include "xbase/table.h"
 
@@ -28,6 +29,7 @@ namespace uitest {
 inline QApplication& app() {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return *a;
+    ui::prepareWebEngine();
     static int argc = 1;
     static char name[] = "ui_tests";
     static char* argv[] = {name, nullptr};
