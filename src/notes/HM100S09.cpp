@@ -2,6 +2,7 @@
 
 #include "ui_HM100S09.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QTextBlock>
@@ -103,6 +104,7 @@ HM100S09::HM100S09(rt::Session& s, QString mode, QWidget* parent)
     // The Close button's gestures are handled here, after the unsaved-changes question.
     options().gestures = ui::Gestures::None;
     options().afterChild = ui::AfterChild::PassDown;
+    setWindowModality(Qt::WindowModal);
 }
 
 namespace {
@@ -392,6 +394,12 @@ void HM100S09::reject() {
 }
 
 bool HM100S09::eventFilter(QObject* watched, QEvent* e) {
+    // The user's click or key in the editor while a view is open: the editor is active again.
+    if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress) && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        if (view_ && !view_->closing()) focusStep();
+        if (!view_ || view_->closing()) qApp->removeEventFilter(this);
+    }
     if (watched == form_->INFO->viewport() && !carrying_.isEmpty() && e->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         const QPoint at = static_cast<QMouseEvent*>(e)->position().toPoint();
@@ -498,6 +506,17 @@ void HM100S09::goToWebPage() {
     rt::hypug(session(), webTarget_.toStdString());
 }
 
+bool HM100S09::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate && view_ && !view_->closing()) return QDialog::event(e);
+    return ui::Screen::event(e);
+}
+
+void HM100S09::openView(ui::Screen* view) {
+    view_ = view;
+    qApp->installEventFilter(this);
+    openModeless(view);
+}
+
 void HM100S09::openDocumentView(const QString& address) {
     std::string why;
     if (!rt::addressAllowed(address.toStdString(), nullptr, &why)) {
@@ -505,7 +524,7 @@ void HM100S09::openDocumentView(const QString& address) {
                        "HM100S34 " + address.toStdString());
         return;
     }
-    openModeless(new HM100S34(session(), address, this));
+    openView(new HM100S34(session(), address, this));
     closeOnGesture();
 }
 
@@ -534,7 +553,7 @@ void HM100S09::google() {
             {"Enter some text in the FIND field below", "Hint", rt::Icon::Question, rt::Buttons::Ok, 1, 1000});
         return;
     }
-    openModeless(new HM100S35(session(), text, this));
+    openView(new HM100S35(session(), text, this));
     closeOnGesture();
 }
 
@@ -617,7 +636,7 @@ void HM100S09::surfBoard() {
 bool HM100S09::isHelpTarget(QObject* o, QWidget** control) const {
     auto* w = qobject_cast<QWidget*>(o);
     if (w == form_->INFO->viewport()) w = form_->INFO;
-    if (!w || !helpCallCode(w->objectName())) return false;
+    if (!w || w->window() != this || !helpCallCode(w->objectName())) return false;
     if (control) *control = w;
     return true;
 }

@@ -25,7 +25,9 @@
 // document view HM100S34), Google (the web search view HM100S35 for the Find box's text), GET (a
 // file's name inserted at the caret), the source box with Show, Get (the picker HM100S17) and Last,
 // Surf Board (SURFBORD), Links Enabled, and the drag-and-drop help button with its fifteen targets.
-// The two views do not hold the editor up; making the editor active again closes them.
+// The two views do not hold the editor up; a click or a key pressed in the editor (making it active
+// again) closes them. The window system's activation alone does not: the web engine can hand the
+// activation to the editor by itself while a page loads.
 //
 // Get and Last hand the reference to the mouse at once: a window system does not let a program
 // start a drag by itself, so the editor "carries" it instead: the pointer shows the drag cursor,
@@ -119,6 +121,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     void textEdited();
@@ -127,6 +130,7 @@ private:
     QString selectedRaw() const;
     void setWebTarget(const QString& target, bool enabled);
     void openDocumentView(const QString& address);
+    void openView(ui::Screen* view);
     void startCarry(const QString& text);
     void startHelpDrag();
     bool isHelpTarget(QObject* o, QWidget** control) const;
@@ -147,6 +151,7 @@ private:
     QString lastsrce_;
     QString webTarget_;
     QString carrying_;
+    QPointer<ui::Screen> view_;  // the document or web search view open beside the editor
     StorableCheck storable_;
 };
 

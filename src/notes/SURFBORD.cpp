@@ -7,9 +7,8 @@
 
 #include "common/guard.h"
 #include "common/links.h"
+#include "common/storable.h"
 #include "common/tables.h"
-#include "xbase/codepage.h"
-#include "xbase/error.h"
 #include "xbase/workarea.h"
 
 namespace notes {
@@ -66,14 +65,7 @@ QString SURFBORD::text() const { return memo_.raw(); }
 bool SURFBORD::storable() {
     rt::Session& s = session();
     xb::WorkArea* t = s.data.find(kAlias);
-    if (!t) return true;
-    try {
-        t->table().codePage().encode(memo_.raw().toStdString());
-        return true;
-    } catch (const xb::Error& e) {
-        s.dialogs().message({e.what(), "Warning", rt::Icon::Exclamation, rt::Buttons::Ok, 1, 0});
-        return false;
-    }
+    return !t || rt::checkStorable(s, *t, {memo_.raw().toStdString()});
 }
 
 void SURFBORD::closeEvent(QCloseEvent* e) {
@@ -97,6 +89,8 @@ void SURFBORD::destroyStep() {
     xb::WorkArea* t = s.data.find(kAlias);
     if (!t || t->eof()) return;
     const std::string text = memo_.raw().toStdString();
+    // Only when the application ends can a text that was refused reach this point: it is not written.
+    if (!rt::storable(t->table().codePage(), text)) return;
     t->replace("surfdata", xb::Value::str(text));
 }
 
