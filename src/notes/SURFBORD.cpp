@@ -9,6 +9,7 @@
 #include "common/links.h"
 #include "common/storable.h"
 #include "common/tables.h"
+#include "ui/report.h"
 #include "xbase/workarea.h"
 
 namespace notes {
@@ -102,7 +103,12 @@ void SURFBORD::print() {
     rt::Session& s = session();
     xb::WorkArea& w = s.data.createCursor("prtsurf", {{"surfdata", 'M'}});
     w.append({{"SURFDATA", xb::Value::str(trimBlanks(memo_.raw()).toStdString())}});
-    // The report service prints "surfbord" from prtsurf.
+    w.goTop();
+    ui::Report r;
+    r.name = "surfbord";
+    r.title = "Surfboard";
+    r.body = w.str("surfdata");
+    ui::printReport(s, r, ui::PrintWay::PrinterDialog);
 }
 
 }  // namespace notes

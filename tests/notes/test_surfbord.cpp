@@ -12,6 +12,7 @@
 #include "notes/SURFBORD.h"
 #include "support/files.h"
 #include "ui/linkedit.h"
+#include "ui/report.h"
 #include "ui/uitest_support.h"
 #include "xbase/workarea.h"
 
@@ -135,6 +136,24 @@ TEST_F(BoardTest, UnstorableCharacterIsRefusedAndTheBoardStaysOpen) {
     EXPECT_TRUE(stayed);
     EXPECT_EQ(text, QString::fromUtf8("\u0141\U0001F339 kept"));
     EXPECT_EQ(records(), std::vector<std::string>{"live " + hex("fixed")});
+}
+
+TEST_F(BoardTest, PrintTakesTheTextWithoutItsOuterBlanksAndStoresItWithThem) {
+    env.s.vars.setLogical("puPrintPdf", true);
+    appendRow(env.sysDir.path(), "surfbord", {{"SURFDATA", S("  Rosa canina\r\nhips in autumn  ")}});
+    std::string printed;
+    board([&](notes::SURFBORD* b) {
+        b->findChild<QPushButton*>("cmdPRINT")->click();
+        printed = env.s.data.area("prtsurf").str("surfdata");
+        EXPECT_FALSE(b->closing());
+        b->findChild<QPushButton*>("cmdClose")->click();
+    });
+    EXPECT_EQ(printed, "Rosa canina\r\nhips in autumn");
+    const auto pdf = ui::reportPdfFile(env.s, "surfbord");
+    const std::string text = testsupport::run({"/usr/bin/pdftotext", "-layout", pdf.string(), "-"}).out;
+    EXPECT_NE(text.find("Rosa canina"), std::string::npos) << text;
+    EXPECT_NE(text.find("hips in autumn"), std::string::npos) << text;
+    EXPECT_EQ(records(), std::vector<std::string>{"live " + hex("  Rosa canina\r\nhips in autumn  ")});
 }
 
 }  // namespace
