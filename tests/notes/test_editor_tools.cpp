@@ -15,13 +15,9 @@
 #include "notes/HM100S09.h"
 #include "notes/HM100S17.h"
 #include "notes/webtools.h"
-#include "plantdata/catalog.h"
-#include "plantdata/dbcreate.h"
 #include "ui/linkedit.h"
-#include "ui/uitest_support.h"
+#include "notes_fixture.h"
 #include "xbase/workarea.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -32,32 +28,12 @@ struct ToolsTest : ::testing::Test {
     Driver driver;
 
     ToolsTest() {
-        env.s.vars.setNumber("initno", 9999999);
-        plantdata::createTable(env.dataDir.path(), plantdata::tableDef("artsourc"));
-        const std::vector<std::tuple<double, std::string, std::string>> sources = {
-            {12, "Hillier", "Manual of Trees and Shrubs"}, {7, "Phillips", "Roses"}, {100, "Brickell", "Encyclopedia"}};
-        for (const auto& [n, author, title] : sources)
-            appendRow(env.dataDir.path(), "artsourc", {{"BOOKMAGNO", N(n)}, {"AUTHOR", S(author)}, {"TITLE", S(title)}});
-        env.s.data.use(env.dataDir.path(), "artsourc");
+        notestest::makeSources(env, {{12, "Hillier", "Manual of Trees and Shrubs"}, {7, "Phillips", "Roses"},
+                                     {100, "Brickell", "Encyclopedia"}});
         env.s.installHandler("errtrapa", HMPROCS::errtrapa);
     }
-
-    // Opens the editor on NOTES and runs ACT; closes it afterwards when still open (answering Yes).
-    // Returns info and acceptchg as the caller sees them.
     void edit(const std::string& notes, const std::function<void(notes::HM100S09*)>& act) {
-        env.s.vars.setText("info", notes);
-        env.s.vars.setText("datamode", "Family Notes");
-        env.s.vars.setLogical("acceptchg", false);
-        env.s.vars.setText("family", "Rosaceae");
-        driver.onShown("HM100S09", [&](ui::Screen* sc, int) {
-            QPointer<ui::Screen> p(sc);
-            act(static_cast<notes::HM100S09*>(sc));
-            if (p && !p->closing()) {
-                if (static_cast<notes::HM100S09*>(p.data())->changed()) env.dialogs->answer(rt::Answer::Yes);
-                p->close();
-            }
-        });
-        (new notes::HM100S09(env.s, "Family"))->runModal();
+        notestest::runEditor(env, driver, notes, act);
     }
     // Saves the notes and returns what the caller receives.
     static void save(notes::HM100S09* ed) { ed->findChild<QPushButton*>("CHANGE")->click(); }

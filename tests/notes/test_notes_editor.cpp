@@ -13,7 +13,7 @@
 #include "plantdata/catalog.h"
 #include "plantdata/dbcreate.h"
 #include "support/pdf.h"
-#include "ui/uitest_support.h"
+#include "notes_fixture.h"
 #include "xbase/workarea.h"
 
 namespace {
@@ -28,18 +28,7 @@ struct EditorTest : ::testing::Test {
     // (answering Yes should it ask).
     void edit(const std::string& notes, const std::function<void(notes::HM100S09*)>& act,
               const QString& mode = "Family") {
-        env.s.vars.setText("info", notes);
-        env.s.vars.setText("datamode", "Family Notes");
-        env.s.vars.setLogical("acceptchg", false);
-        driver.onShown("HM100S09", [&](ui::Screen* sc, int) {
-            QPointer<ui::Screen> p(sc);
-            act(static_cast<notes::HM100S09*>(sc));
-            if (p && !p->closing()) {
-                if (static_cast<notes::HM100S09*>(p.data())->changed()) env.dialogs->answer(rt::Answer::Yes);
-                p->close();
-            }
-        });
-        (new notes::HM100S09(env.s, mode))->runModal();
+        notestest::runEditor(env, driver, notes, act, mode);
     }
     static QPlainTextEdit* info(QWidget* ed) { return ed->findChild<QPlainTextEdit*>("INFO"); }
     static QLineEdit* box(QWidget* ed, const char* name) { return ed->findChild<QLineEdit*>(name); }

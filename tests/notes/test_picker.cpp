@@ -6,9 +6,7 @@
 #include <QPushButton>
 
 #include "notes/HM100S17.h"
-#include "plantdata/catalog.h"
-#include "plantdata/dbcreate.h"
-#include "ui/uitest_support.h"
+#include "notes_fixture.h"
 #include "xbase/workarea.h"
 
 namespace {
@@ -20,14 +18,8 @@ struct PickerTest : ::testing::Test {
     Driver driver;
 
     PickerTest() {
-        env.s.vars.setNumber("initno", 9999999);
-        plantdata::createTable(env.dataDir.path(), plantdata::tableDef("artsourc"));
-        const std::vector<std::tuple<double, std::string, std::string>> sources = {
-            {100, "brickell", "Encyclopedia"}, {9, "Austin", "roses for gardens"}, {10, "Clark", "Alpines"},
-            {55, "Aaron", "Zinnias"}};
-        for (const auto& [n, author, title] : sources)
-            appendRow(env.dataDir.path(), "artsourc", {{"BOOKMAGNO", N(n)}, {"AUTHOR", S(author)}, {"TITLE", S(title)}});
-        auto& t = env.s.data.use(env.dataDir.path(), "artsourc");
+        auto& t = notestest::makeSources(env, {{100, "brickell", "Encyclopedia"}, {9, "Austin", "roses for gardens"},
+                                               {10, "Clark", "Alpines"}, {55, "Aaron", "Zinnias"}});
         t.go(4);
         t.deleteRecord();  // Zinnias is never listed
     }

@@ -19,12 +19,8 @@
 #include "common/errors.h"
 #include "notes/HM100S09.h"
 #include "notes/HM100S34.h"
-#include "plantdata/catalog.h"
-#include "plantdata/dbcreate.h"
 #include "ui/linkedit.h"
-#include "ui/uitest_support.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "notes_fixture.h"
 
 namespace {
 
@@ -83,28 +79,13 @@ struct ViewsTest : ::testing::Test {
     LoopbackServer server;
 
     ViewsTest() {
-        env.s.vars.setNumber("initno", 9999999);
-        plantdata::createTable(env.dataDir.path(), plantdata::tableDef("artsourc"));
-        env.s.data.use(env.dataDir.path(), "artsourc");
+        notestest::makeSources(env, {});
         env.s.installHandler("errtrapa", HMPROCS::errtrapa);
         env.s.vars.setText("puSearchHost", server.base().toStdString());
         rt::createSystemTable(env.sysDir.path(), "surfbord");
     }
-
     void edit(const std::string& notes, const std::function<void(notes::HM100S09*)>& act) {
-        env.s.vars.setText("info", notes);
-        env.s.vars.setText("datamode", "Family Notes");
-        env.s.vars.setLogical("acceptchg", false);
-        env.s.vars.setText("family", "Rosaceae");
-        driver.onShown("HM100S09", [&](ui::Screen* sc, int) {
-            QPointer<ui::Screen> p(sc);
-            act(static_cast<notes::HM100S09*>(sc));
-            if (p && !p->closing()) {
-                if (static_cast<notes::HM100S09*>(p.data())->changed()) env.dialogs->answer(rt::Answer::Yes);
-                p->close();
-            }
-        });
-        (new notes::HM100S09(env.s, "Family"))->runModal();
+        notestest::runEditor(env, driver, notes, act);
     }
     template <class T>
     static T* openView(QWidget* ed, const char* name, int ms = 2000) {
