@@ -207,7 +207,9 @@ bool Host::start() {
     }
     // A plant database folder without tables gets the demo database, so that a first run shows real data.
     try {
-        plantdata::ensureDemoDatabase(settings_.plantFolder);
+        // With the demo, its master database beside it and the drive map that finds both.
+        if (plantdata::ensureDemoDatabase(settings_.plantFolder))
+            plantdata::ensureDemoMedia(settings_.systemFolder, settings_.plantFolder, settings_.dataFolder / "master");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "plantsuite: cannot write the demo database into %s: %s\n",
                      settings_.plantFolder.c_str(), e.what());

@@ -645,6 +645,7 @@ DemoSummary makeDemoDatabase(const std::filesystem::path& folder, const DemoOpti
     demo::writeGardens(c);
     demo::writeCare(c);
     demo::writeConfig(c);
+    demo::writeMedia(c);
     c.closeAll();
     for (const auto& f : files) stampLastUpdate(f, opt.stampYear, opt.stampMonth, opt.stampDay);
     c.summary.files = files;

@@ -51,4 +51,12 @@ DemoSummary makeDemoDatabase(const std::filesystem::path& folder, const DemoOpti
 // refused (error 1705) rather than completed.
 bool ensureDemoDatabase(const std::filesystem::path& folder, const DemoOptions& opt = {});
 
+// A small master database in FOLDER (a few families, genera, species and plants to look up and copy).
+void makeDemoMaster(const std::filesystem::path& folder);
+// Beside the demo, on the host's first run: the master database in MASTERFOLDER, the drive map
+// volumes.ini of the default folder (P: the plant database, M: the master, each with a serial), the
+// dblist row naming the master and the user's names of the two disks. What exists is left alone.
+void ensureDemoMedia(const std::filesystem::path& defaultFolder, const std::filesystem::path& plantsFolder,
+                     const std::filesystem::path& masterFolder);
+
 }  // namespace plantdata

@@ -133,5 +133,7 @@ void writeNames(Context& c);
 void writeGardens(Context& c);
 void writeCare(Context& c);
 void writeConfig(Context& c);
+// demo_media.cpp
+void writeMedia(Context& c);
 
 }  // namespace plantdata::demo

@@ -316,4 +316,10 @@ std::optional<uint32_t> LinuxVolumes::volumeSerial(std::string_view root) const 
     return m ? serialOfMount(*m) : std::nullopt;
 }
 
+LinuxVolumes loadVolumes(const fs::path& defaultFolder) {
+    LinuxVolumes v;
+    v.loadMap(defaultFolder / "volumes.ini");
+    return v;
+}
+
 }  // namespace plantdata

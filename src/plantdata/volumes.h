@@ -105,6 +105,9 @@ private:
     std::map<std::string, Entry> map_;  // by upper-case name: "D" or "\\SERVER\SHARE"
 };
 
+// The volume layer of this machine: the map volumes.ini of the default folder.
+LinuxVolumes loadVolumes(const std::filesystem::path& defaultFolder);
+
 // The name part of a volume id as /dev/disk/by-uuid names it, read as a Windows serial: "ABCD-1234"
 // (FAT, exFAT) and 16 hexadecimal digits (NTFS, its low 32 bits); nothing for any other kind.
 std::optional<uint32_t> serialFromVolumeId(std::string_view id);
