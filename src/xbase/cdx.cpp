@@ -311,6 +311,18 @@ public:
 
     void refresh() override { validate(); }
 
+    void takeBack(std::string_view key, uint32_t recno, bool inserted) override {
+        undoing_ = true;
+        try {
+            if (inserted) remove(key, recno);
+            else insert(key, recno);
+        } catch (...) {
+            undoing_ = false;
+            throw;
+        }
+        undoing_ = false;
+    }
+
 private:
     // Damage found while writing (under the table lock: no other writer's half-done change can be
     // mistaken for it) is kept: later writes are refused until a rebuild.
@@ -325,7 +337,7 @@ private:
     }
     void requireMaintainable() const {
         if (!dead_.empty()) throw Error(err::IndexMismatch, "Index tag " + name() + ": " + dead_);
-        if (!shared_->damage.empty())
+        if (!shared_->damage.empty() && !undoing_)
             throw Error(err::TableCorrupt, shared_->damage + "; writes are refused until the index is rebuilt");
         if (!maintainable())
             throw Error(err::KeyNotComputable, reason_ + "; writes are refused");
@@ -348,6 +360,7 @@ private:
     std::string dead_;
     std::shared_ptr<CdxShared> shared_;
     bool redefined_ = false;
+    bool undoing_ = false;  // in takeBack()
     bool trusted_ = false;  // checked by the file's sync() numbered trustedAt_
     uint64_t trustedAt_ = 0;
     std::chrono::steady_clock::time_point trustTime_;
@@ -610,6 +623,7 @@ public:
 
     // Before a write of the table, under its lock: every tag current, and none damaged.
     void sync() override {
+        if (file_->replaced()) reopen();  // another process rebuilt the file
         try {
             refreshAll();
         } catch (const Error& e) {
@@ -622,6 +636,50 @@ public:
         // since would get wrong keys.
         for (auto& t : tags_)
             if (t->wasRedefined()) throw Error(err::IndexMismatch, t->reason());
+    }
+
+    std::vector<TagSpec> definitions() override {
+        std::vector<TagSpec> out;
+        for (auto& t : tags_) out.push_back(t->info().spec);
+        return out;
+    }
+
+    void reopen() override {
+        file_->reopen();
+        headBuf_.clear();
+        auto dir = std::make_unique<Tree>(file_, 0);
+        dir->load();
+        dir->setPad(' ');
+        dir_ = std::move(dir);
+        auto listed = listDirectory();
+        std::map<std::string, uint32_t> now(listed.begin(), listed.end());
+        bool same = now.size() == tags_.size();
+        for (auto& t : tags_) {
+            auto it = now.find(upperAscii(t->name()));
+            if (!same || it == now.end()) {
+                same = false;
+                break;
+            }
+            Tree probe(file_, it->second);
+            probe.load();
+            const TagSpec& sp = t->info().spec;
+            if (probe.keyExpr() != sp.expr || probe.forExpr() != sp.forExpr || probe.descending() != sp.descending ||
+                ((probe.options() & cdx::OptUnique) != 0) != sp.unique ||
+                ((probe.options() & cdx::OptCandidate) != 0) != sp.candidate || probe.keyLength() != t->info().keyLength)
+                same = false;
+        }
+        if (same) {
+            for (auto& t : tags_) t->tree().rebind(now[upperAscii(t->name())]);
+        } else {
+            for (auto& t : tags_) t->kill("the index file was rebuilt with other tags; reopen the table");
+            tags_.clear();
+            for (auto& [name, off] : listed) {
+                auto tree = std::make_shared<Tree>(file_, off);
+                tree->load();
+                tags_.push_back(makeTag(name, tree));
+            }
+        }
+        shared_->damage.clear();
     }
 
     void lock(bool exclusive) override { file_->lock(exclusive); }
@@ -721,7 +779,8 @@ private:
     std::vector<std::vector<Entry>> collect(const std::vector<CdxTag*>& tags, bool allowDuplicates = false) {
         std::vector<std::vector<Entry>> out(tags.size());
         uint32_t n = table_.refreshRecordCount();
-        for (auto& v : out) v.reserve(n);
+        // A damaged count may be far larger than the file: records past the file fail when read.
+        for (auto& v : out) v.reserve(std::min<uint32_t>(n, 1u << 20));
         for (uint32_t r = 1; r <= n; ++r) {
             RecordImage img(table_, r, table_.readRecord(r));
             for (size_t i = 0; i < tags.size(); ++i) {
@@ -842,6 +901,49 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::filesystem::path& file, Table&
     auto impl = std::make_unique<CdxFileImpl>(f, table);
     impl->openDirectory();
     return impl;
+}
+
+std::vector<TagSpec> CdxFile::readDefinitions(const std::filesystem::path& file) {
+    auto f = std::make_shared<PageFile>(file, true, false);
+    std::vector<std::pair<std::string, uint32_t>> listed;
+    try {
+        Tree dir(f, 0);
+        dir.load();
+        dir.setPad(' ');
+        dir.forEach([&](std::string_view key, uint32_t off) {
+            listed.emplace_back(upperAscii(trimName(key)), off);
+            return true;
+        });
+    } catch (const Error& e) {
+        throw Error(err::TableCorrupt, std::string("The tag definitions of ") + file.filename().string() +
+                                           " cannot be read (" + e.what() + "); give them to rebuild the index");
+    }
+    std::sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::vector<TagSpec> out;
+    for (auto& [name, off] : listed) {
+        TagSpec s;
+        try {
+            if (name.empty() || off % cdx::kPage != 0) f->damaged("the tag directory holds an invalid entry");
+            Tree t(f, off);
+            t.load();
+            s.name = name;
+            s.expr = t.keyExpr();
+            s.forExpr = t.forExpr();
+            s.descending = t.descending();
+            s.unique = (t.options() & cdx::OptUnique) != 0;
+            s.candidate = (t.options() & cdx::OptCandidate) != 0;
+            if (s.expr.empty()) f->damaged("tag " + name + " has no key expression");
+            if (t.collation() != "MACHINE")
+                throw Error(err::KeyNotComputable, "Cannot rebuild tag " + name + ": its collation " + t.collation() +
+                                                       " is not one this engine builds");
+        } catch (const Error& e) {
+            if (e.number() == err::KeyNotComputable) throw;
+            throw Error(err::TableCorrupt, "The definition of tag " + name + " in " + file.filename().string() +
+                                               " cannot be read (" + e.what() + "); give the tag definitions to rebuild the index");
+        }
+        out.push_back(std::move(s));
+    }
+    return out;
 }
 
 std::unique_ptr<CdxFile> CdxFile::create(const std::filesystem::path& file, Table& table,

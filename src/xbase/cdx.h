@@ -23,8 +23,16 @@ public:
     virtual std::vector<std::shared_ptr<IndexTag>> tags() = 0;
     // Adds a tag built from the current records (replacing one of the same name).
     virtual std::shared_ptr<IndexTag> addTag(const TagSpec& spec) = 0;
-    // Rebuilds every tag from the records and the stored expressions.
+    // The definitions of a damaged file's tags, as far as its directory and tag headers can be
+    // read; throws Error(TableCorrupt) naming what cannot be read.
+    static std::vector<TagSpec> readDefinitions(const std::filesystem::path& file);
+    // Rebuilds every tag from the records and the stored expressions (in place).
     virtual void rebuild() = 0;
+    // The definitions of the file's tags.
+    virtual std::vector<TagSpec> definitions() = 0;
+    // Opens the file again after a new one was renamed over it (a rebuild): tags of the same
+    // definitions go on, others refuse use (error 114, "reopen the table").
+    virtual void reopen() = 0;
     // Verifies every tag against the records; the problems found. NOTES (when given) receives what
     // is not damage but differs from a rebuild (a unique key kept by the format's customary rule).
     virtual std::vector<std::string> check(std::vector<std::string>* notes = nullptr) = 0;

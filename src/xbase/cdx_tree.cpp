@@ -207,11 +207,39 @@ uint64_t PageFile::size() const {
 void PageFile::lock(bool exclusive) {
     if (lockDepth_++ > 0) return;
     try {
-        detail::waitLockRange(fd_, exclusive && !readOnly_ ? F_WRLCK : F_RDLCK, kLockByte, 1, "the index file " + name_);
+        lockType_ = exclusive && !readOnly_ ? F_WRLCK : F_RDLCK;
+        detail::waitLockRange(fd_, lockType_, kLockByte, 1, "the index file " + name_);
     } catch (...) {
         --lockDepth_;
         throw;
     }
+}
+
+bool PageFile::replaced() const {
+    struct stat now{}, open{};
+    if (::stat(name_.c_str(), &now) != 0 || ::fstat(fd_, &open) != 0) return false;
+    return now.st_ino != open.st_ino || now.st_dev != open.st_dev;
+}
+
+void PageFile::reopen() {
+    int fd = ::open(name_.c_str(), (readOnly_ ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) throw Error(err::StructuralIndexMissing, "Structural CDX file not found: " + name_);
+        throw Error(err::IoFailure, "Cannot open " + name_ + ": " + strerror(errno));
+    }
+    if (lockDepth_ > 0) {
+        try {
+            detail::waitLockRange(fd, lockType_, kLockByte, 1, "the index file " + name_);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+    }
+    unmap();
+    ::close(fd_);
+    fd_ = fd;
+    known_ = 0;
+    size();
 }
 
 void PageFile::unlock() {
@@ -288,8 +316,16 @@ uint32_t PageFile::allocPage() {
     uint32_t head = le32(b);
     if (head != 0 && head != kNone) {
         if (!validPage(head, sz)) damaged("the free-node list points outside the file (" + hex(head) + ")");
-        read(head, b, 4);
-        uint32_t next = le32(b);
+        // A free page holds its link and zeros; a live node has two sibling links in bytes 4-11
+        // (none, or a page). A list that points into a live node or to itself would hand out a
+        // page twice.
+        uint8_t h[12];
+        read(head, h, sizeof h);
+        uint32_t next = le32(h);
+        uint32_t left = le32(h + 4), right = le32(h + 8);
+        auto link = [&](uint32_t v) { return v == kNone || validPage(v, sz); };
+        if (link(left) && link(right)) damaged("the free-node list points into a live node (" + hex(head) + ")");
+        if (next == head) damaged("the free-node list runs in a circle at " + hex(head));
         if (next != 0 && next != kNone && !validPage(next, sz))
             damaged("the free-node list points outside the file (" + hex(next) + ")");
         putLe32(b, next == kNone ? 0 : next);
@@ -749,7 +785,8 @@ Node Tree::decode(const uint8_t* p, uint32_t off) const {
         uint32_t rmask = le32(p + 14);
         uint64_t dmask = p[18], tmask = p[19];
         int rb = p[20], db = p[21], tb = p[22], nb = p[23];
-        if (nb < 1 || nb > 8 || rb > 32 || rb + db + tb > nb * 8 || 24 + size_t(count) * nb > kPage)
+        // Bit counts past their masks' widths would shift by 64 or more.
+        if (nb < 1 || nb > 8 || rb > 32 || db > 8 || tb > 8 || rb + db + tb > nb * 8 || 24 + size_t(count) * nb > kPage)
             file_->damaged(where + " has an invalid leaf layout");
         n.keys.resize(size_t(count) * kl_);
         n.recs.resize(size_t(count));

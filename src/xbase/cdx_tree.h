@@ -91,6 +91,11 @@ public:
     // The pages of the free-node list (for checks); stops at the first invalid link.
     std::vector<uint32_t> freeList(std::string* problem) const;
 
+    // Whether the path now names another file than the one open (a rebuild renamed a new file
+    // over it); reopen() then opens the new one, keeping the lock held (taken on the new file).
+    bool replaced() const;
+    void reopen();
+
     // The file's lock, 1 byte at 0x7FFFFFFE as the format's engines take it: exclusive while keys
     // change, shared while the file is checked. Waited for a bounded time (error 3); nests.
     void lock(bool exclusive);
@@ -105,6 +110,7 @@ private:
     void unmap();
     int fd_ = -1;
     int lockDepth_ = 0;
+    short lockType_ = 0;
     mutable uint64_t known_ = 0;
     uint8_t* map_ = nullptr;
     size_t mapLen_ = 0;
@@ -157,6 +163,12 @@ public:
 
     // Reads and validates the header; drops cached nodes.
     void load();
+    // The tree's header is at HEADER now (the file was rebuilt): loads it.
+    void rebind(uint32_t header) {
+        header_ = header;
+        dropCache();
+        load();
+    }
     // Takes the definition of a tree whose header was just written (before build()).
     void init(int keyLength, uint8_t options, bool descending, std::string keyExpr, std::string forExpr,
               uint32_t version);

@@ -118,6 +118,42 @@ std::string siblingExt(const fs::path& file, std::string_view lower) {
     return upper ? upperAscii(e) : e;
 }
 
+// The table file's records against its header count: what check() reports and reindex() repairs
+// alike.
+struct RecordTail {
+    uint32_t counted = 0;   // the header's count
+    uint32_t held = 0;      // complete records the file holds up to the count
+    uint32_t extra = 0;     // complete records past the count (a write cut short)
+    uint64_t torn = 0;      // bytes past those (not counting one end mark)
+};
+
+RecordTail readTail(int fd, uint16_t headerLen, uint16_t recLen, uint32_t counted, uint64_t size) {
+    RecordTail t;
+    t.counted = counted;
+    uint64_t body = size > headerLen ? size - headerLen : 0;
+    uint64_t whole = body / recLen;
+    t.held = static_cast<uint32_t>(std::min<uint64_t>(whole, counted));
+    if (whole < counted) return t;
+    // Records past the count start with a deletion mark (blank or '*'); an end mark or anything
+    // else ends them.
+    uint64_t r = counted;
+    while (r < whole && r < 0xFFFFFFFEull) {
+        char c = 0;
+        preadSome(fd, &c, 1, headerLen + r * recLen);
+        if (c != ' ' && c != '*') break;
+        ++r;
+    }
+    t.extra = static_cast<uint32_t>(r - counted);
+    uint64_t after = headerLen + r * recLen;
+    t.torn = size > after + 1 ? size - after - 1 : 0;
+    if (size == after + 1) {
+        char c = 0;
+        preadSome(fd, &c, 1, after);
+        if (c != 0x1A) t.torn = 1;
+    }
+    return t;
+}
+
 struct Registry {
     std::recursive_mutex mu;
     std::map<std::pair<dev_t, ino_t>, std::weak_ptr<DbfTable>> open;
@@ -413,9 +449,13 @@ std::shared_ptr<DbfTable> DbfTable::openFile(const fs::path& file, OpenOptions o
     // Structural index.
     if (im.flags & 0x01) {
         im.cdxPath = findFile(folder, t->name_, "cdx");
-        if (im.cdxPath.empty())
+        if (im.cdxPath.empty() && opt.forRepair) {
+            im.cdxPath = folder / (t->name_ + siblingExt(file, "cdx"));
+            im.indexDamaged = true;
+            t->writeBlock_ = "Structural CDX file not found: " + im.cdxPath.filename().string() + " (reindex rebuilds it)";
+        } else if (im.cdxPath.empty()) {
             throw Error(err::StructuralIndexMissing, "Structural CDX file not found: " + t->name_ + ".CDX");
-        try {
+        } else try {
             im.cdx = CdxFile::open(im.cdxPath, *t, im.fileReadOnly || !im.fdWritable);
         } catch (const Error& e) {
             if (e.number() == err::StructuralIndexMissing) throw;
@@ -426,16 +466,7 @@ std::shared_ptr<DbfTable> DbfTable::openFile(const fs::path& file, OpenOptions o
             im.indexDamaged = true;
             t->writeBlock_ = "Index " + im.cdxPath.filename().string() + " cannot be used (" + e.what() + ")";
         }
-        if (im.cdx) {
-            t->tags_ = im.cdx->tags();
-            for (const auto& tag : t->tags_) {
-                if (!tag->maintainable()) {
-                    t->writeBlock_ = "Index tag " + tag->name() + " of " + im.cdxPath.filename().string() +
-                                     " cannot be kept exact by this engine; writes are refused";
-                    break;
-                }
-            }
-        }
+        if (im.cdx) t->takeIndexTags();
     } else {
         im.cdxPath = folder / (t->name_ + siblingExt(file, "cdx"));
     }
@@ -645,11 +676,12 @@ void DbfTable::appendRecordImage(uint32_t recno, const std::string& image,
     // What the write covers (the end mark, uncounted bytes), put back when the append is undone.
     std::string saved(static_cast<size_t>(std::min<uint64_t>(buf.size(), oldSize - off)), '\0');
     saved.resize(preadSome(im.fd, saved.data(), saved.size(), off));
+    char oldHead[7];
+    if (preadSome(im.fd, oldHead, sizeof oldHead, 1) < sizeof oldHead) throw Error(err::TableCorrupt, "Table header is truncated");
     auto undo = [&] {
         try {
-            char c[4];
-            detail::putLe32(c, n);
-            pwriteAll(im.fd, c, 4, 4);
+            pwriteAll(im.fd, oldHead, sizeof oldHead, 1);  // the date and the count as they were
+            std::memcpy(im.stampedDate, oldHead, 3);
             im.count = n;
             pwriteAll(im.fd, saved.data(), saved.size(), off);
             if (::ftruncate(im.fd, static_cast<off_t>(oldSize)) != 0) {
@@ -830,14 +862,19 @@ std::vector<std::string> DbfTable::check(std::vector<std::string>* notes) {
     refreshRecordCount();
     uint64_t size = im.fileSize();
     uint64_t expected = im.headerLen + uint64_t(im.count) * recordLength_;
-    uint32_t held = im.count;
-    if (size < expected) {
-        held = static_cast<uint32_t>((size > im.headerLen ? size - im.headerLen : 0) / recordLength_);
+    RecordTail tail = readTail(im.fd, im.headerLen, recordLength_, im.count, size);
+    uint32_t held = tail.held;
+    if (tail.held < tail.counted) {
         problems.push_back("The header counts " + std::to_string(im.count) + " records but the file holds only " +
-                           std::to_string(held) + " (" + std::to_string(expected - size) + " bytes missing)");
-    } else if (size >= expected + 1 + recordLength_) {
-        problems.push_back("The file holds " + std::to_string(size - expected) + " bytes past its " +
-                           std::to_string(im.count) + " counted records (records not counted in the header?)");
+                           std::to_string(held) + " (" + std::to_string(expected - size) +
+                           " bytes missing); reindex counts the records it holds");
+    } else {
+        if (tail.extra > 0)
+            problems.push_back("The file holds " + std::to_string(tail.extra) + " complete records past its " +
+                               std::to_string(im.count) + " counted ones (a write cut short); reindex counts them");
+        if (tail.torn > 0)
+            problems.push_back("The file ends in " + std::to_string(tail.torn) + " bytes past its " +
+                               std::to_string(im.count + tail.extra) + " records (a torn record); reindex cuts them off");
     }
     if (recordLength_ != im.fieldBytes)
         problems.push_back("Record length " + std::to_string(recordLength_) + " differs from the fields' width " +
@@ -878,6 +915,10 @@ std::vector<std::string> DbfTable::check(std::vector<std::string>* notes) {
             }
         }
     }
+    if (im.memo) {
+        std::string why = im.memo->checkHeader();
+        if (!why.empty()) problems.push_back(why + "; reindex sets it to the end");
+    }
     if (im.indexDamaged || (!writeBlock_.empty() && !im.cdx)) problems.push_back(writeBlock_);
     if (im.cdx) {
         if (!writeBlock_.empty()) problems.push_back(writeBlock_);
@@ -886,27 +927,106 @@ std::vector<std::string> DbfTable::check(std::vector<std::string>* notes) {
     return problems;
 }
 
-void DbfTable::reindex() {
+void DbfTable::takeIndexTags() {
     Impl& im = *impl_;
-    if (!im.cdx) {
-        if (im.indexDamaged) throw Error(err::ReadOnly, writeBlock_);
-        throw Error(err::StructuralIndexMissing, "Table " + name_ + " has no structural index file");
+    std::vector<std::shared_ptr<IndexTag>> all = im.cdx->tags();
+    writeBlock_.clear();
+    for (const auto& tag : all) {
+        if (!tag->maintainable()) {
+            writeBlock_ = "Index tag " + tag->name() + " of " + im.cdxPath.filename().string() +
+                          " cannot be kept exact by this engine; writes are refused";
+            break;
+        }
     }
+    for (const auto& t : tags_)
+        if (t->isMemory()) all.push_back(t);
+    tags_ = std::move(all);
+}
+
+void DbfTable::reindex() { rebuildIndex(nullptr); }
+void DbfTable::reindex(const std::vector<TagSpec>& definitions) { rebuildIndex(&definitions); }
+
+void DbfTable::repairFiles() {
+    Impl& im = *impl_;
+    uint32_t counted = im.readCount();
+    uint64_t size = im.fileSize();
+    RecordTail tail = readTail(im.fd, im.headerLen, recordLength_, counted, size);
+    uint32_t count = tail.held + tail.extra;
+    uint64_t end = im.headerLen + uint64_t(count) * recordLength_;
+    if (count != counted) {
+        char c[4];
+        detail::putLe32(c, count);
+        pwriteAll(im.fd, c, 4, 4);
+    }
+    if (tail.torn > 0 || size < end + 1 || count < counted) {
+        if (::ftruncate(im.fd, static_cast<off_t>(end)) != 0)
+            throw Error(err::WriteFailure, "Error writing a record: " + std::string(std::strerror(errno)));
+        pwriteAll(im.fd, "\x1A", 1, end);
+    }
+    im.count = count;
+    im.dropCache();
+    if (im.memo) im.memo->repairHeader();
+}
+
+void DbfTable::rebuildIndex(const std::vector<TagSpec>* given) {
+    Impl& im = *impl_;
     if (im.fileReadOnly || im.optReadOnly || !im.fdWritable)
         throw Error(err::ReadOnly, "Cannot update the table " + name_ + ": it is read-only");
+    if (!im.cdx && !(im.flags & 0x01))
+        throw Error(err::StructuralIndexMissing, "Table " + name_ + " has no structural index file");
     TableLock lock(*this);
     withFileLock(im, "the records of " + path_.filename().string(), [&] {
+        // The old file's lock: its writers wait, then find the new file.
         lockIndexForWrite();
         struct Unlock {
             DbfTable& t;
             ~Unlock() { t.unlockIndexForWrite(); }
         } unlock{*this};
-        im.cdx->rebuild();
+        std::vector<TagSpec> defs;
+        std::error_code ec;
+        if (given) defs = *given;
+        else if (im.cdx) {
+            for (const auto& t : im.cdx->tags())
+                if (!t->maintainable())
+                    throw Error(err::KeyNotComputable, "Cannot rebuild the index: tag " + t->name() +
+                                                           " cannot be built exactly by this engine (" +
+                                                           t->compileError() + ")");
+            defs = im.cdx->definitions();
+        }
+        else if (fs::exists(im.cdxPath, ec)) defs = CdxFile::readDefinitions(im.cdxPath);
+        else
+            throw Error(err::StructuralIndexMissing, "Structural CDX file not found: " + im.cdxPath.filename().string() +
+                                                         "; give the tag definitions to rebuild it");
+        if (defs.empty()) throw Error(err::InvalidArgument, "No tag definitions to rebuild " + im.cdxPath.filename().string());
+        repairFiles();
+        // Built beside the old file, synced, then renamed over it.
+        fs::path tmp = im.cdxPath;
+        tmp += ".new";
+        try {
+            CdxFile::create(tmp, *this, defs);
+            int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 || ::fsync(fd) != 0) {
+                if (fd >= 0) ::close(fd);
+                throw Error(err::WriteFailure, "Cannot write " + tmp.string() + ": " + std::strerror(errno));
+            }
+            ::close(fd);
+            if (::rename(tmp.c_str(), im.cdxPath.c_str()) != 0)
+                throw Error(err::WriteFailure, "Cannot replace " + im.cdxPath.string() + ": " + std::strerror(errno));
+        } catch (...) {
+            fs::remove(tmp, ec);
+            throw;
+        }
+        fs::path folder = im.cdxPath.parent_path().empty() ? fs::path(".") : im.cdxPath.parent_path();
+        int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+        if (im.cdx) im.cdx->reopen();
+        else im.cdx = CdxFile::open(im.cdxPath, *this, false);
+        im.indexDamaged = false;
+        takeIndexTags();
     });
-    std::vector<std::shared_ptr<IndexTag>> all = im.cdx->tags();
-    for (const auto& t : tags_)
-        if (t->isMemory()) all.push_back(t);
-    tags_ = std::move(all);
 }
 
 }  // namespace xb

@@ -74,6 +74,13 @@ public:
     // Maintenance, called by the table on every write.
     virtual void insert(std::string_view key, uint32_t recno) = 0;
     virtual void remove(std::string_view key, uint32_t recno) = 0;
+    // Takes back a change of the write under way when a later step of it failed: removes the key
+    // it inserted (INSERTED) or puts back the key it removed, also when the index was found damaged
+    // meanwhile (the damage lies elsewhere: this tag took the change).
+    virtual void takeBack(std::string_view key, uint32_t recno, bool inserted) {
+        if (inserted) remove(key, recno);
+        else insert(key, recno);
+    }
     // Drops cached state so that another process's changes are seen.
     virtual void refresh() {}
     // Whether this tag's keys can be computed exactly (expression, key type, collation); a table

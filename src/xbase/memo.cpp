@@ -172,9 +172,42 @@ uint32_t MemoFile::endBlock() const {
     uint64_t size = fileSize();
     uint64_t bySize = (size + blockSize_ - 1) / blockSize_;
     uint64_t first = ((format_ == Format::Fpt ? kFptHeader : 512) + blockSize_ - 1) / blockSize_;
-    uint64_t b = std::max({next, bySize, first});
+    // A next-free pointer past the file's end points at blocks that do not exist: the file's end
+    // is the next free block then.
+    uint64_t b = std::max({next <= bySize ? next : bySize, bySize, first});
     if (b > 0xFFFFFFF0ULL) throw Error(err::WriteFailure, "Memo file " + path_.filename().string() + " is full");
     return static_cast<uint32_t>(b);
+}
+
+std::string MemoFile::checkHeader() const {
+    unsigned char h[4] = {};
+    preadSome(fd_, h, 4, 0, "memo file");
+    uint64_t next = format_ == Format::Fpt ? be32(h) : le32(h);
+    uint64_t bySize = (fileSize() + blockSize_ - 1) / blockSize_;
+    // .dbt writers keep the pointer loosely (some leave it 0 or a block ahead): only .fpt files
+    // are held to it.
+    if (format_ != Format::Fpt) return {};
+    if (next > bySize)
+        return "The memo file's next free block " + std::to_string(next) + " lies past its end (block " +
+               std::to_string(bySize) + ")";
+    return {};
+}
+
+bool MemoFile::repairHeader() {
+    if (checkHeader().empty()) return false;
+    if (!writable_) throw Error(err::ReadOnly, "Cannot update the memo file: it is read-only");
+    detail::waitLockRange(fd_, F_WRLCK, 0, 1, "the memo file " + path_.filename().string());
+    struct Unlock {
+        int fd;
+        ~Unlock() { detail::unlockRange(fd, 0, 1); }
+    } unlock{fd_};
+    uint64_t first = ((format_ == Format::Fpt ? kFptHeader : 512) + blockSize_ - 1) / blockSize_;
+    uint32_t end = static_cast<uint32_t>(std::max((fileSize() + blockSize_ - 1) / blockSize_, first));
+    char h[4];
+    if (format_ == Format::Fpt) putBe32(h, end);
+    else putLe32(h, end);
+    writeAll(std::string(h, 4), 0);
+    return true;
 }
 
 void MemoFile::writeAll(const std::string& data, uint64_t offset) {

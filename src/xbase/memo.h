@@ -43,6 +43,10 @@ public:
     uint32_t write(uint32_t oldPointer, std::string_view bytes, bool binary);
     // Empty when POINTER leads to a valid memo, else the problem.
     std::string validate(uint32_t pointer) const;
+    // Empty when the header's next-free block is possible, else the problem.
+    std::string checkHeader() const;
+    // Sets the next-free block to the file's end when checkHeader() finds it wrong; true if so.
+    bool repairHeader();
 
 private:
     MemoFile() = default;

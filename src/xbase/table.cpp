@@ -240,11 +240,11 @@ void applyKeys(const std::vector<KeyChange>& plan, uint32_t recno) {
         }
     } catch (...) {
         try {
-            if (removed && plan[done].before) plan[done].tag->insert(*plan[done].before, recno);
+            if (removed && plan[done].before) plan[done].tag->takeBack(*plan[done].before, recno, false);
             while (done-- > 0) {
                 const auto& k = plan[done];
-                if (k.after) k.tag->remove(*k.after, recno);
-                if (k.before) k.tag->insert(*k.before, recno);
+                if (k.after) k.tag->takeBack(*k.after, recno, true);
+                if (k.before) k.tag->takeBack(*k.before, recno, false);
             }
         } catch (...) {
             // The index is damaged: it refuses writes until rebuilt; the record is restored.

@@ -170,7 +170,7 @@ protected:
     virtual void lockIndexForWrite() {}
     virtual void unlockIndexForWrite() {}
     virtual std::string readMemo(uint32_t pointer, bool& binary) = 0;
-    // Stores a memo; reuses the old pointer's blocks only when the format allows; returns the pointer.
+    // Stores a memo in blocks no record points to; returns the pointer.
     virtual uint32_t writeMemo(uint32_t oldPointer, std::string_view bytes, bool binary) = 0;
     // Reacts to writes of another process before a read/write that must see them (indexes).
     virtual void syncIndexes() {}
@@ -249,6 +249,9 @@ private:
 struct OpenOptions {
     bool exclusive = false;  // refuse other openers (error 3 if the file is open elsewhere)
     bool readOnly = false;   // open for reading only (also taken when the file cannot be written)
+    // Open even when the structural index file announced by the header is missing (not error
+    // 1707): the table is then read-only until reindex() rebuilds the index.
+    bool forRepair = false;
 };
 
 struct CreateOptions {
@@ -292,12 +295,23 @@ public:
     void unlockRecord(uint32_t recno) override;
 
     // Consistency check of the file: header against length, field descriptors, memo pointers,
-    // and every index tag. Returns the problems found (empty: all good). NOTES (when given)
-    // receives what is sound but differs from a rebuild (a unique tag kept by the format's
-    // customary rule holds no entry for a key that records have).
+    // the memo file's header, and every index tag. Returns the problems found (empty: all good).
+    // NOTES (when given) receives what is sound but differs from a rebuild (a unique tag kept by
+    // the format's customary rule holds no entry for a key that records have). Holds no lock for
+    // its whole run (the index is checked tag by tag under its shared lock).
     std::vector<std::string> check(std::vector<std::string>* notes = nullptr);
-    // Rebuilds the structural index file from the records and the stored expressions.
+    // Repairs what check() reports and rebuilds the structural index file from the records:
+    //  - the record count becomes the records the file holds: complete records past the count (a
+    //    write cut short) are counted, a torn record at the end is cut off, a count past the
+    //    file's end comes down to what it holds;
+    //  - the memo file's next-free block past its end becomes its end;
+    //  - the index is built into a new file in the same folder, synced and renamed over the old
+    //    one when complete (a kill leaves the old index or the new one), from the tags' stored
+    //    definitions, or those still readable in a damaged file.
+    // Errors: 111 read-only, 1707 no index and no definitions, 2091 definitions unreadable.
     void reindex();
+    // The same with the tags' definitions given by the caller (a damaged or missing index).
+    void reindex(const std::vector<TagSpec>& definitions);
 
     struct Impl;
 
@@ -317,6 +331,11 @@ protected:
 
 private:
     DbfTable();
+    void rebuildIndex(const std::vector<TagSpec>* given);
+    void repairFiles();
+    // The tags of the open index file (and the in-memory orders), with the reason writes are
+    // refused when one cannot be kept exact.
+    void takeIndexTags();
     std::filesystem::path path_;
     std::unique_ptr<Impl> impl_;
 };

@@ -117,7 +117,7 @@ TEST(CdxDamage, EveryKindOfDamageGivesANumberedErrorAndARebuildRepairsTheNodes) 
     };
     const std::vector<Case> cases{
         {"file cut short", [](std::string& b) { b.resize(700); }, false},
-        {"not a compound index", [](std::string& b) { b[14] = 0x20; }, false},
+        {"not a compound index", [](std::string& b) { b[14] = 0x20; }, true},  // its tag definitions still read
         {"tag key length zero", [&](std::string& b) { b[at.header + 12] = 0, b[at.header + 13] = 0; }, false},
         {"root beyond the end", [&](std::string& b) { setLe32(b, at.header, static_cast<uint32_t>(b.size()) + 4096); }, false},
         {"leaf overwritten", [&](std::string& b) { std::fill_n(b.begin() + at.leaf, 512, '\xFF'); }, true},
@@ -187,4 +187,43 @@ TEST(CdxDamage, DamageFoundDuringAWriteRefusesLaterWritesUntilARebuild) {
     EXPECT_TRUE(t->check().empty()) << joined(t->check());
     EXPECT_EQ(t->tag("N")->keyCount(), before + written);
     EXPECT_NO_THROW(t->append({{0, Value::str("after")}, {1, Value::number(1)}}));
+}
+
+TEST(CdxDamage, AWriteThatMeetsDamageHalfWayLeavesEveryRecordAsItWas) {
+    // Tag N's first leaf is damaged where the key -1 goes; tag WHO (kept first) is sound, so a
+    // write reaches the damage after it changed WHO.
+    TempDir dir;
+    fs::path file = makeTable(dir.path);
+    Places at = locate(dir / "hurt.cdx");
+    std::string bytes = readBytes(dir / "hurt.cdx");
+    bytes[at.leaf + 2] = '\xFF', bytes[at.leaf + 3] = '\x7F';
+    writeBytes(dir / "hurt.cdx", bytes);
+    const std::string table = readBytes(file);
+    auto t = DbfTable::openFile(file);
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"append", [&] { t->append({{0, Value::str("aaa")}, {1, Value::number(-1)}}); }},
+        {"append again (a retry adds nothing)", [&] { t->append({{0, Value::str("aaa")}, {1, Value::number(-1)}}); }},
+        {"replace", [&] { t->put(5, {{0, Value::str("aaa")}, {1, Value::number(-1)}}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.write();
+            ADD_FAILURE() << "reported done";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), err::TableCorrupt) << e.what();
+        }
+        EXPECT_EQ(readBytes(file), table);
+        EXPECT_EQ(t->refreshRecordCount(), 3000u);
+        auto who = t->tag("WHO")->seek("aaa");
+        EXPECT_TRUE(!who || who->key.rfind("aaa", 0) != 0) << "tag WHO kept the key of a write that failed";
+    }
+    t->reindex();
+    EXPECT_TRUE(t->check().empty()) << joined(t->check());
+    EXPECT_EQ(t->append({{0, Value::str("aaa")}, {1, Value::number(-1)}}), 3001u);
+    EXPECT_TRUE(t->check().empty()) << joined(t->check());
 }

@@ -194,8 +194,10 @@ TEST(CdxShared, AWriterKilledInTheMiddleLeavesATableThatOpensAndReindexRepairs) 
     for (const auto& p : problems)  // the damage, if any, is named: a tag or the record count
         EXPECT_TRUE(p.find("Tag ") == 0 || p.find("record") != std::string::npos || p.find("Index") == 0) << p;
     t->reindex();
-    // What is left is the table's own: a record written but not yet counted when it was killed.
-    for (const auto& p : t->check()) EXPECT_NE(p.find("past its"), std::string::npos) << p;
+    // A record written but not yet counted when it was killed is counted (as the deleted record
+    // it is until its append completes): every reader agrees.
+    EXPECT_EQ(t->check(), std::vector<std::string>{});
+    EXPECT_EQ(compareWithReaders({file}, "dbfread"), "");
     for (const auto& tag : t->tags()) {
         std::vector<KeyEntry> order = walk(*tag);
         EXPECT_EQ(pr(order), pr(expectedOrder(*t, *tag))) << tag->name();

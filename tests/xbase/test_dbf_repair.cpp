@@ -1,0 +1,229 @@
+// Refused writes change nothing, and reindex repairs what check reports: records past the count,
+// a torn end, a count past the file, a memo file's next-free block past its end, a damaged or
+// missing index (from its readable definitions or from the caller's), always through a new file
+// renamed over the old one.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "dbf_fixture.h"
+#include "xbase/index.h"
+#include "xbase/table.h"
+
+using namespace xb;
+using namespace dbftest;
+
+namespace {
+
+std::string joined(const std::vector<std::string>& v) {
+    std::string s;
+    for (const auto& x : v) s += x + "\n";
+    return s;
+}
+
+bool mentions(const std::vector<std::string>& problems, const std::string& what) {
+    for (const auto& p : problems)
+        if (p.find(what) != std::string::npos) return true;
+    return false;
+}
+
+struct Fixture {
+    TempDir dir;
+    fs::path dbf, fpt, cdx;
+    std::vector<TagSpec> tags{{"CODE", "CODE", "", false, false, true}, {"NAME", "UPPER(NAME)", "", false, false, false}};
+    explicit Fixture(int records = 6) {
+        dbf = dir / "REPAIR.DBF";
+        fpt = dir / "REPAIR.FPT";
+        cdx = dir / "REPAIR.CDX";
+        CreateOptions opt;
+        opt.tags = &tags;
+        auto t = DbfTable::create(dbf, {{"CODE", 'C', 6, 0}, {"NAME", 'C', 12, 0}, {"QTY", 'N', 4, 0}, {"NOTE", 'M', 4, 0}},
+                                  opt);
+        for (int i = 1; i <= records; ++i)
+            t->append({{0, Value::str("c" + std::to_string(i))}, {1, Value::str("name " + std::to_string(i))},
+                       {2, Value::number(i)}, {3, Value::str("note " + std::to_string(i))}});
+    }
+    std::string bytes() const { return readBytes(dbf) + "|" + readBytes(fpt) + "|" + readBytes(cdx); }
+    std::shared_ptr<DbfTable> open(bool forRepair = false) const {
+        OpenOptions o;
+        o.forRepair = forRepair;
+        return DbfTable::openFile(dbf, o);
+    }
+    void setCount(uint32_t n) const {
+        std::string b = readBytes(dbf);
+        for (int i = 0; i < 4; ++i) b[4 + static_cast<size_t>(i)] = static_cast<char>(n >> (8 * i));
+        writeBytes(dbf, b);
+    }
+};
+
+}  // namespace
+
+TEST(DbfRepair, ARefusedWriteChangesNoByteOfAnyFile) {
+    struct Case {
+        const char* what;
+        std::function<void(const Fixture&)> hurt;  // may be null
+        std::function<void(DbfTable&)> write;
+        int error;
+    };
+    const Case cases[] = {
+        {"replace taking a candidate key, with a new memo", nullptr,
+         [](DbfTable& t) { t.put(2, {{3, Value::str("changed note")}, {0, Value::str("c1")}}); }, err::UniquenessViolated},
+        {"append taking a candidate key, with a memo", nullptr,
+         [](DbfTable& t) { t.append({{3, Value::str("a note")}, {0, Value::str("c3")}}); }, err::UniquenessViolated},
+        {"append when the count is past the file, with a memo", [](const Fixture& f) { f.setCount(9); },
+         [](DbfTable& t) { t.append({{3, Value::str("a note")}, {0, Value::str("c9")}}); }, err::TableCorrupt},
+        {"append to a full table, with a memo", [](const Fixture& f) { f.setCount(0xFFFFFFFFu); },
+         [](DbfTable& t) { t.append({{3, Value::str("a note")}, {0, Value::str("c9")}}); }, err::WriteFailure},
+        {"replace with a number too wide, and a memo", nullptr,
+         [](DbfTable& t) { t.put(1, {{3, Value::str("changed")}, {2, Value::number(123456)}}); }, err::NumericOverflow},
+        {"replace with a memo the code page lacks", nullptr,
+         [](DbfTable& t) { t.put(1, {{3, Value::str("\xC5\x81ukasz")}}); }, err::CharNotInCodePage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        if (c.hurt) c.hurt(f);
+        std::string before = f.bytes();
+        auto t = f.open();
+        try {
+            c.write(*t);
+            ADD_FAILURE() << "written";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), c.error) << e.what();
+        }
+        EXPECT_EQ(f.bytes(), before);
+    }
+}
+
+TEST(DbfRepair, ReindexRepairsWhatCheckReportsAndEveryReaderAgrees) {
+    struct Case {
+        const char* what;
+        std::function<void(const Fixture&)> hurt;
+        const char* reported;
+        uint32_t count;  // after the repair
+    };
+    auto record = [](const Fixture& f, char mark) {
+        // A complete record past the count, as a write cut short between the record and the count
+        // leaves it (this engine's own mark it deleted until the append completes).
+        auto t = f.open();
+        std::string img = t->readRecord(3);
+        img[0] = mark;
+        img.replace(1, 6, "c7    ");  // its candidate key was checked before it was written
+        t.reset();
+        std::string b = readBytes(f.dbf);
+        b.pop_back();  // the end mark
+        writeBytes(f.dbf, b + img + "\x1A");
+    };
+    const Case cases[] = {
+        {"a deleted record past the count", [&](const Fixture& f) { record(f, '*'); }, "past its 6 counted", 7},
+        {"a live record past the count", [&](const Fixture& f) { record(f, ' '); }, "past its 6 counted", 7},
+        {"a torn record at the end",
+         [](const Fixture& f) { writeBytes(f.dbf, readBytes(f.dbf) + std::string(9, 'x')); }, "torn record", 6},
+        {"a count past the file", [](const Fixture& f) { f.setCount(0xFFFFFFFFu); }, "holds only 6", 6},
+        {"the memo file's next free block past its end",
+         [](const Fixture& f) {
+             std::string m = readBytes(f.fpt);
+             m[0] = m[1] = m[2] = '\xFF', m[3] = '\xF5';
+             writeBytes(f.fpt, m);
+         },
+         "next free block", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        c.hurt(f);
+        auto t = f.open();
+        std::vector<std::string> problems = t->check();
+        EXPECT_TRUE(mentions(problems, c.reported)) << joined(problems);
+        t->reindex();
+        EXPECT_EQ(t->recordCount(), c.count);
+        EXPECT_EQ(t->check(), std::vector<std::string>{});
+        EXPECT_EQ(compareWithReaders({f.dbf}, "dbfread"), "");
+        // Writes go on: a memo lands at the memo file's end.
+        uint32_t r = t->append({{0, Value::str("after")}, {3, Value::str("memo after")}});
+        EXPECT_EQ(t->get(r, 3).text, "memo after");
+        EXPECT_EQ(t->check(), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(f.dir / "REPAIR.CDX.new"));
+    }
+}
+
+TEST(DbfRepair, ADamagedOrMissingIndexIsRebuiltFromItsDefinitionsOrTheCallers) {
+    Fixture f;
+    // The index file is replaced by a new one, renamed over it when complete.
+    struct stat before{}, after{};
+    ::stat(f.cdx.c_str(), &before);
+    f.open()->reindex();
+    ::stat(f.cdx.c_str(), &after);
+    EXPECT_NE(before.st_ino, after.st_ino);
+
+    // Missing: the table opens for repair only, and reindex needs the definitions.
+    fs::remove(f.cdx);
+    try {
+        f.open();
+        ADD_FAILURE() << "opened without its index";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), err::StructuralIndexMissing);
+    }
+    {
+        auto t = f.open(true);
+        EXPECT_TRUE(t->readOnly());
+        try {
+            t->reindex();
+            ADD_FAILURE() << "rebuilt without definitions";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), err::StructuralIndexMissing);
+        }
+        t->reindex(f.tags);
+        EXPECT_FALSE(t->readOnly());
+        EXPECT_EQ(t->check(), std::vector<std::string>{});
+        EXPECT_EQ(t->tag("NAME")->seek("NAME 4")->recno, 4u);
+    }
+    // A directory that no longer reads: the definitions must be given; a damaged tag tree with
+    // its header intact rebuilds from the file's own definitions.
+    {
+        std::string b = readBytes(f.cdx);
+        b[12] = 0, b[13] = 0;  // the directory's key length
+        writeBytes(f.cdx, b);
+        auto t = f.open();
+        EXPECT_TRUE(t->readOnly());
+        try {
+            t->reindex();
+            ADD_FAILURE() << "rebuilt from an unreadable directory";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), err::TableCorrupt);
+            EXPECT_NE(std::string(e.what()).find("give"), std::string::npos) << e.what();
+        }
+        t->reindex(f.tags);
+        EXPECT_EQ(t->check(), std::vector<std::string>{});
+    }
+    {
+        auto t = f.open();
+        uint32_t root = 0;
+        std::string b = readBytes(f.cdx);
+        // Every tag's root leaf gets an impossible key count.
+        uint32_t dirRoot = uint8_t(b[0]) | uint8_t(b[1]) << 8 | uint8_t(b[2]) << 16 | uint32_t(uint8_t(b[3])) << 24;
+        for (uint32_t p = 1024; p + 512 <= b.size(); p += 512)
+            if (uint8_t(b[p]) == 3 && p != dirRoot) b[p + 2] = '\xFF', b[p + 3] = '\x7F', root = p;
+        ASSERT_NE(root, 0u);
+        t.reset();
+        writeBytes(f.cdx, b);
+        t = f.open();
+        EXPECT_FALSE(t->check().empty());
+        t->reindex();
+        EXPECT_EQ(t->check(), std::vector<std::string>{});
+    }
+}
+
+TEST(DbfRepair, AnotherProcessesRebuildIsFollowedByWritersThatHaveTheTableOpen) {
+    Fixture f;
+    auto t = f.open();
+    ASSERT_EQ(xbtool({"reindex", f.dbf.string()}).status, 0);
+    // Our keys go into the new file, not the old one that no longer has a name.
+    uint32_t r = t->append({{0, Value::str("c99")}, {1, Value::str("zebra")}});
+    EXPECT_EQ(t->tag("NAME")->seek("ZEBRA")->recno, r);
+    RunResult check = xbtool({"check", f.dbf.string()});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    RunResult seek = xbtool({"seek", f.dbf.string(), "NAME", "ZEBRA"});
+    EXPECT_NE(seek.out.find("found: yes"), std::string::npos) << seek.out;
+}
