@@ -646,6 +646,7 @@ DemoSummary makeDemoDatabase(const std::filesystem::path& folder, const DemoOpti
     demo::writeCare(c);
     demo::writeConfig(c);
     demo::writeMedia(c);
+    demo::writeArticles(c);
     c.closeAll();
     for (const auto& f : files) stampLastUpdate(f, opt.stampYear, opt.stampMonth, opt.stampDay);
     c.summary.files = files;

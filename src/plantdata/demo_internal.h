@@ -135,5 +135,7 @@ void writeCare(Context& c);
 void writeConfig(Context& c);
 // demo_media.cpp
 void writeMedia(Context& c);
+// demo_articles.cpp
+void writeArticles(Context& c);
 
 }  // namespace plantdata::demo
