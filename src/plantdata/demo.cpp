@@ -497,18 +497,20 @@ void writeNames(Context& c) {
             int no;
             const char *title, *author, *kind, *publisher;
             int year;
+            const char* abr;  // shown after each article of the source
         };
-        for (Src r : {Src{1, "The Well-Tempered Garden", "Lloyd, C.", "B", "Collins", 1970},
-                      {2, "Trees and Shrubs Hardy in the British Isles", "Bean, W.J.", "B", "John Murray", 1914},
-                      {3, "The Garden Magazine", "Various", "M", "Garden Press", 1998},
-                      {7, "Climbing Roses Old and New", "Thomas, G.S.", "B", "Dent", 1965},
-                      {9, "Alpine Plants of Europe", "Farrer, R.", "B", "Arnold", 1913},
-                      {10, "Bulbs for the Home Gardener", "Bryan, J.E.", "B", "Timber", 1989},
-                      {12, "Perennial Garden Plants", "Thomas, G.S.", "B", "Dent", 1976},
-                      {100, "Plant Life Quarterly", "Various", "M", "Botanic Press", 2004}})
+        for (Src r : {Src{1, "The Well-Tempered Garden", "Lloyd, C.", "B", "Collins", 1970, "WTG"},
+                      {2, "Trees and Shrubs Hardy in the British Isles", "Bean, W.J.", "B", "John Murray", 1914, "TSH"},
+                      {3, "The Garden Magazine", "Various", "M", "Garden Press", 1998, "GM"},
+                      {7, "Climbing Roses Old and New", "Thomas, G.S.", "B", "Dent", 1965, "CRON"},
+                      {9, "Alpine Plants of Europe", "Farrer, R.", "B", "Arnold", 1913, "APE"},
+                      {10, "Bulbs for the Home Gardener", "Bryan, J.E.", "B", "Timber", 1989, "BHG"},
+                      {12, "Perennial Garden Plants", "Thomas, G.S.", "B", "Dent", 1976, "PGP"},
+                      {100, "Plant Life Quarterly", "Various", "M", "Botanic Press", 2004, "PLQ"}})
             t->add({{"bookmagno", Value::number(r.no)}, {"title", Value::str(r.title)},
                     {"author", Value::str(r.author)}, {"bookormag", Value::str(r.kind)},
-                    {"publisher", Value::str(r.publisher)}, {"pubyear", Value::number(r.year)}});
+                    {"publisher", Value::str(r.publisher)}, {"pubyear", Value::number(r.year)},
+                    {"abrcode", Value::str(r.abr)}});
     }
     // Subspecies types (newer folders only).
     if (Rows* t = c.rows("ssptypes")) {
