@@ -37,8 +37,10 @@ TEST(DemoServices, EveryServiceShowsTheDemoData) {
     const int grRow = static_cast<int>(s.vars.number("maingrx"));
     HM004P01::fillarea(s, grRow);
     s.vars.setText("costorsell", "C");
-    bool specimens = false, plain = false;
-    for (int a = 1; a <= rows("area") && !(specimens && plain); ++a) {
+    bool specimens = false, plain = false, pictures = false;
+    for (int a = 1; a <= rows("area"); ++a) {
+        HM004P01::fillpics(s, grRow, a);
+        if (cell("pics", 1, 4).asNumber() != s.vars.number("initno")) pictures = true;
         HM004P01::fillpltsSP(s, grRow, a);
         if (s.vars.number("npubvar1") > 0 && cell("plts", 2, 3).asNumber() != s.vars.number("initno")) specimens = true;
         HM004P01::fillplts2(s, grRow, a);
@@ -46,6 +48,7 @@ TEST(DemoServices, EveryServiceShowsTheDemoData) {
     }
     EXPECT_TRUE(specimens);
     EXPECT_TRUE(plain);
+    EXPECT_TRUE(pictures);
 
     HM004P01::fillsupp04(s);
     EXPECT_GE(rows("supp"), 3);
