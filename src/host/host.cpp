@@ -81,6 +81,7 @@ void Host::loadSettings() {
         ini.setValue("programsFolder", QString());
         ini.setValue("supportAddress", QString::fromStdString(st.supportAddress));
         ini.setValue("userGuideAddress", QString::fromStdString(st.userGuideAddress));
+        ini.setValue("searchHost", QString::fromStdString(st.searchHost));
         ini.setValue("dateFormat", QString::fromStdString(st.dateFormat));
         ini.setValue("restoreLayouts", st.useResize);
         ini.setValue("colourScheme", st.colours);
@@ -98,6 +99,7 @@ void Host::loadSettings() {
     st.supportAddress = ini.value("supportAddress", QString::fromStdString(st.supportAddress)).toString().toStdString();
     st.userGuideAddress =
         ini.value("userGuideAddress", QString::fromStdString(st.userGuideAddress)).toString().toStdString();
+    st.searchHost = ini.value("searchHost", QString::fromStdString(st.searchHost)).toString().toStdString();
     st.dateFormat = ini.value("dateFormat", QString::fromStdString(st.dateFormat)).toString().toStdString();
     st.useResize = ini.value("restoreLayouts", st.useResize).toBool();
     st.colours = ini.value("colourScheme", st.colours).toBool();
@@ -132,6 +134,7 @@ void Host::setHostVariables() {
     v.setLogical("puShowflag", st.showFlag);
     v.setLogical("puPrintPdf", st.printToPdf);
     v.setText("pureportdir", st.reportsFolder.string());
+    v.setText("puSearchHost", st.searchHost);
     v.setLogical("pudoshutcode", true);
     v.setLogical("pucanusefiles", true);
     v.setText("stpath", st.systemFolder.string() + "/");

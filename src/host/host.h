@@ -38,6 +38,8 @@ struct Settings {
     bool altlang = false;
     std::string supportAddress = "https://plantsuite.example.org/support";
     std::string userGuideAddress = "https://plantsuite.example.org/userguide/";
+    // The web search view's search engine: scheme and host (the path and query are fixed).
+    std::string searchHost = "https://www.google.com";
     std::string dateFormat = "DMY";
     bool useResize = true, colours = false, nagger = true, traceForms = false, showFlag = true;
     // Every report to a PDF file in reportsFolder instead of a printer (default: DATA/reports).

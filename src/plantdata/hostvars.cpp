@@ -8,7 +8,7 @@ const std::vector<std::string>& hostVariableNames() {
     static const std::vector<std::string> names = {
         // text
         "fipath", "progspath", "datefmt", "puuserfont", "puVersText", "tutorde", "olangname",
-        "ugLocPath", "mesage", "tavracode", "sysissue", "puUserGuid", "pureportdir",
+        "ugLocPath", "mesage", "tavracode", "sysissue", "puUserGuid", "pureportdir", "puSearchHost",
         // number
         "puusercd", "punagcount", "pufontsize", "eflag", "oflag", "tutorno", "stepno", "altlangno",
         "scrwidth", "scrheight", "addtofont",

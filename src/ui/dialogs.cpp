@@ -148,7 +148,11 @@ std::string QtDialogs::openFile(const std::string& title, const std::string& fil
         }
         dlg.setNameFilter(f);
     }
-    if (!buttonCaption.empty()) dlg.setLabelText(QFileDialog::Accept, qs(buttonCaption));
+    if (!buttonCaption.empty()) {
+        // The dialog of our own captions names its file-name box plainly too.
+        dlg.setLabelText(QFileDialog::Accept, qs(buttonCaption));
+        dlg.setLabelText(QFileDialog::FileName, QStringLiteral("File Name"));
+    }
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
     return dlg.selectedFiles().first().toStdString();
 }
