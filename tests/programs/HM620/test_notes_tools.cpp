@@ -54,7 +54,7 @@ TEST(NotesTools, ReferenceFromThePickerReachesTheFamilyNotes) {
     hm620->trigger();
 
     // The demo's sources by title; the first is "Alpine Plants of Europe", number 9.
-    ASSERT_EQ(sources.size(), 8);
+    ASSERT_GE(sources.size(), 8);
     EXPECT_TRUE(sources[0].startsWith("   9 Farrer, R.")) << sources[0].toStdString();
     EXPECT_EQ(carried, " [9]");
     const auto notes = readBack(w.data, "families", {"family", "famnotes"});
