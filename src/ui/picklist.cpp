@@ -6,9 +6,8 @@
 
 namespace ui {
 
-rt::VarArray& fillPickList(rt::Session& s, std::string_view name,
-                           const std::vector<std::pair<std::string, double>>& rows, double placeholder) {
-    rt::VarArray& a = s.vars.declareArray(name, std::max<int>(1, static_cast<int>(rows.size())), 2);
+rt::VarArray pickList(const std::vector<std::pair<std::string, double>>& rows, double placeholder) {
+    rt::VarArray a(std::max<int>(1, static_cast<int>(rows.size())), 2);
     if (rows.empty()) {
         a.at(1, 1) = xb::Value::str("None");
         a.at(1, 2) = xb::Value::number(placeholder);
@@ -20,6 +19,13 @@ rt::VarArray& fillPickList(rt::Session& s, std::string_view name,
         a.at(r, 2) = xb::Value::number(recno);
         ++r;
     }
+    return a;
+}
+
+rt::VarArray& fillPickList(rt::Session& s, std::string_view name,
+                           const std::vector<std::pair<std::string, double>>& rows, double placeholder) {
+    rt::VarArray& a = s.vars.declareArray(name, 1, 2);
+    a = pickList(rows, placeholder);
     return a;
 }
 

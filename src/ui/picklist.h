@@ -13,8 +13,10 @@
 
 namespace ui {
 
-// Rebuilds the pick list NAME from ROWS (text, record number); the single row "None" keyed by
-// PLACEHOLDER when ROWS is empty.
+// A pick list from ROWS (text, record number); the single row "None" keyed by PLACEHOLDER when ROWS
+// is empty.
+rt::VarArray pickList(const std::vector<std::pair<std::string, double>>& rows, double placeholder);
+// Rebuilds the public pick list NAME the same way.
 rt::VarArray& fillPickList(rt::Session& s, std::string_view name,
                            const std::vector<std::pair<std::string, double>>& rows, double placeholder);
 

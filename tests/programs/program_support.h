@@ -89,6 +89,25 @@ inline int xbtoolCheck(const fs::path& dbf, std::string* output = nullptr) {
     return rc;
 }
 
+// The bytes of every file of a folder, to tell afterwards that nothing was written.
+struct Files {
+    std::vector<std::pair<fs::path, std::string>> bytes;
+    explicit Files(const fs::path& folder) {
+        for (const auto& e : fs::directory_iterator(folder)) bytes.emplace_back(e.path(), testsupport::readBytes(e.path()));
+    }
+    bool unchanged() const {
+        for (const auto& [p, b] : bytes)
+            if (testsupport::readBytes(p) != b) return false;
+        return true;
+    }
+};
+
+// `xbtool check` of FOLDER/TABLE.dbf passes.
+inline void expectChecked(const fs::path& folder, const std::string& table) {
+    std::string out;
+    EXPECT_EQ(xbtoolCheck(folder / (table + ".dbf"), &out), 0) << table << "\n" << out;
+}
+
 // Controls of a screen by name.
 template <class T = QWidget>
 T* ctl(QWidget* screen, const char* name) {

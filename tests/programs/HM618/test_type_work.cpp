@@ -11,23 +11,6 @@ using namespace hm618test;
 
 namespace {
 
-struct Files {
-    std::vector<std::pair<fs::path, std::string>> bytes;
-    explicit Files(const fs::path& data) {
-        for (const auto& e : fs::directory_iterator(data)) bytes.emplace_back(e.path(), testsupport::readBytes(e.path()));
-    }
-    bool unchanged() const {
-        for (const auto& [p, b] : bytes)
-            if (testsupport::readBytes(p) != b) return false;
-        return true;
-    }
-};
-
-void expectChecked(const fs::path& data, const char* table) {
-    std::string out;
-    EXPECT_EQ(xbtoolCheck(data / (std::string(table) + ".dbf"), &out), 0) << table << "\n" << out;
-}
-
 TEST(TypeWork, ChecksOfAddAndSaveChanges) {
     struct Case {
         const char* what;

@@ -1,0 +1,79 @@
+// The fixture of the HM641 tests: the session of the ui tests with the program's data tables made
+// from the catalog (ssptypes left out where a test asks for an older data folder), origins, plants
+// and specimens added by field name, the list screen opened and shown, the outcome record read.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <string>
+#include <vector>
+
+#include "plantdata/catalog.h"
+#include "plantdata/dbcreate.h"
+#include "program_support.h"
+#include "programs/HM641/HM641S01.h"
+#include "ui/uitest_support.h"
+#include "xbase/workarea.h"
+
+namespace hm641test {
+
+using uitest::L;
+using uitest::N;
+using uitest::S;
+using namespace progtest;
+
+struct Env : uitest::Env {
+    uitest::Driver driver;
+
+    explicit Env(bool withSsptypes = true) {
+        for (const char* t : {"plants", "specimen", "genstru", "origins", "gendata", "specdata"})
+            plantdata::createTable(dataDir.path(), plantdata::tableDef(t));
+        if (withSsptypes) plantdata::createTable(dataDir.path(), plantdata::tableDef("ssptypes"));
+        s.vars.setLogical("windowshade", true);
+        uitest::appendRow(sysDir.path(), "proglog", {{"PROGNAME", S("HM641")}, {"OKVERSION", N(6)}});
+    }
+    fs::path data() const { return dataDir.path(); }
+
+    uint32_t origin(double cd, const std::string& de, bool seed = false, const std::string& caption = {},
+                    bool showadate = false) {
+        return uitest::appendRow(data(), "origins",
+                                 {{"ORIGINCD", N(cd)}, {"ORIGINDE", S(de)}, {"SEEDITEM", L(seed)},
+                                  {"OCAPTION", S(caption)}, {"SHOWADATE", L(showadate)}});
+    }
+    uint32_t plant(double plantno, const std::string& genus, const std::string& species = {}) {
+        return uitest::appendRow(data(), "plants",
+                                 {{"PLANTNO", N(plantno)}, {"GENUS", S(genus)}, {"SPECIES", S(species)}});
+    }
+    uint32_t specimen(double plantno, const std::string& ref, double origincd) {
+        static double next = 1;
+        return uitest::appendRow(data(), "specimen",
+                                 {{"PLANTNO", N(plantno)}, {"SPECIMENNO", N(next++)}, {"GARDREF", S(ref)},
+                                  {"ORIGINCD", N(origincd)}, {"ORIGINDT", xb::Value::ymd(2024, 5, 1)}});
+    }
+    void deleteRecord(const std::string& table, uint32_t recno) {
+        auto t = xb::DbfTable::open(data(), table);
+        t->setDeleted(recno, true);
+    }
+    std::vector<std::string> origins() {
+        return readBack(data(), "origins", {"origincd", "originde", "ocaption", "showadate", "seeditem"});
+    }
+    std::vector<std::string> specimens() { return readBack(data(), "specimen", {"gardref", "origincd", "origindt"}); }
+    std::vector<std::string> texts() const { return dialogs->texts(); }
+    // The outcome record: optPicked, newOrigcd, OriginCdE.
+    std::vector<int> outcome() {
+        xb::WorkArea& w = s.data.area("wf100S23a");
+        w.goTop();
+        return {static_cast<int>(w.num("optPicked")), static_cast<int>(w.num("newOrigcd")),
+                static_cast<int>(w.num("OriginCdE"))};
+    }
+
+    // The list screen, prepared and shown (the entry runs it modally; the tests drive it shown).
+    hm641::HM641S01* openList() {
+        auto* list = new hm641::HM641S01(s);
+        EXPECT_TRUE(list->runModeless());
+        QApplication::processEvents();
+        return list;
+    }
+};
+
+}  // namespace hm641test
