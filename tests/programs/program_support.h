@@ -26,6 +26,7 @@
 #include "support/files.h"
 #include "ui/dialogs.h"
 #include "ui/uitest_support.h"
+#include "xbase/table.h"
 
 namespace progtest {
 
@@ -87,6 +88,20 @@ inline int xbtoolCheck(const fs::path& dbf, std::string* output = nullptr) {
     std::string out = testsupport::capture(std::string(XBTOOL) + " check " + dbf.string() + " 2>&1", &rc);
     if (output) *output = out;
     return rc;
+}
+
+// Marks record RECNO of FOLDER/TABLE as deleted, through a handle of its own.
+inline void deleteRecord(const fs::path& folder, const std::string& table, uint32_t recno) {
+    xb::DbfTable::open(folder, table)->setDeleted(recno, true);
+}
+
+// A list screen prepared and shown, as a test drives it (the entry may run it modally).
+template <class S>
+S* openShown(rt::Session& s) {
+    auto* screen = new S(s);
+    EXPECT_TRUE(screen->runModeless());
+    QApplication::processEvents();
+    return screen;
 }
 
 // The bytes of every file of a folder, to tell afterwards that nothing was written.

@@ -47,23 +47,14 @@ struct Env : uitest::Env {
         return uitest::appendRow(data(), "specdata",
                                  {{"GENUSCD", N(1)}, {"SPECIESCD", N(next++)}, {"SPECIES", S(name)}, {"GROUP", S(group)}});
     }
-    void deleteRecord(const std::string& table, uint32_t recno) {
-        auto t = xb::DbfTable::open(data(), table);
-        t->setDeleted(recno, true);
-    }
+    void deleteRecord(const std::string& table, uint32_t recno) { progtest::deleteRecord(data(), table, recno); }
     // What reached disk (deleted records left out).
     std::vector<std::string> types() { return readBack(data(), "plantgrp", {"group", "groupname", "lasts1year"}); }
     std::vector<std::string> plants() { return readBack(data(), "plants", {"genus", "group"}); }
     std::vector<std::string> speciesRows() { return readBack(data(), "specdata", {"species", "group"}); }
     std::vector<std::string> texts() const { return dialogs->texts(); }
 
-    // The list screen as the entry opens it: modeless, prepared and shown.
-    hm618::HM618S01* openList() {
-        auto* list = new hm618::HM618S01(s);
-        EXPECT_TRUE(list->runModeless());
-        QApplication::processEvents();
-        return list;
-    }
+    hm618::HM618S01* openList() { return openShown<hm618::HM618S01>(s); }
 };
 
 }  // namespace hm618test

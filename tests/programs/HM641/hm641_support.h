@@ -50,10 +50,7 @@ struct Env : uitest::Env {
                                  {{"PLANTNO", N(plantno)}, {"SPECIMENNO", N(next++)}, {"GARDREF", S(ref)},
                                   {"ORIGINCD", N(origincd)}, {"ORIGINDT", xb::Value::ymd(2024, 5, 1)}});
     }
-    void deleteRecord(const std::string& table, uint32_t recno) {
-        auto t = xb::DbfTable::open(data(), table);
-        t->setDeleted(recno, true);
-    }
+    void deleteRecord(const std::string& table, uint32_t recno) { progtest::deleteRecord(data(), table, recno); }
     std::vector<std::string> origins() {
         return readBack(data(), "origins", {"origincd", "originde", "ocaption", "showadate", "seeditem"});
     }
@@ -67,13 +64,7 @@ struct Env : uitest::Env {
                 static_cast<int>(w.num("OriginCdE"))};
     }
 
-    // The list screen, prepared and shown (the entry runs it modally; the tests drive it shown).
-    hm641::HM641S01* openList() {
-        auto* list = new hm641::HM641S01(s);
-        EXPECT_TRUE(list->runModeless());
-        QApplication::processEvents();
-        return list;
-    }
+    hm641::HM641S01* openList() { return openShown<hm641::HM641S01>(s); }
 };
 
 }  // namespace hm641test
