@@ -1,4 +1,4 @@
-// Demo database: articles in the reference sources (books, magazines, a society's web pages) and
+// Demo database: articles in the reference sources (books and magazines, one without its source) and
 // the links of articles to plants and to genera, so that the articles of a plant have lines of
 // every kind to show.
 #include <map>
@@ -22,15 +22,14 @@ struct Article {
 };
 
 // Sources (written with the plant names): 2 a book on trees and shrubs, 3 and 100 magazines, 7 a
-// book on climbing roses, 9 a book on alpines; 20, written here, a society's web pages (another
-// kind of source).
+// book on climbing roses, 9 a book on alpines; 0 an article noted without its source.
 const Article kArticles[] = {
     {1, 2, "Maples for every garden: a choice of forty", 112, 0, 0, "Acer", 3},
     {2, 3, "Autumn colour: maples and their companions", 34, 2023, 10, "Acer", 1},
     {3, 7, "Pruning climbing and rambling roses", 7, 0, 0, "Rosa", 2},
     {4, 3, "Roses that shrug off black spot", 18, 2024, 6, "Rosa", 0},
     {5, 9, "Saxifrages for the trough garden", 52, 0, 0, "Saxifraga", 1},
-    {6, 20, "Propagating clematis from internodal cuttings", 0, 0, 0, "Clematis", 1},
+    {6, 0, "Propagating clematis from internodal cuttings", 0, 0, 0, "Clematis", 1},
     {7, 2, "Birches with the whitest bark", 64, 0, 0, "Betula", 2},
     {8, 100, "Hostas without slugs", 41, 2021, 5, "Hosta", 0},
 };
@@ -38,12 +37,9 @@ const Article kArticles[] = {
 }  // namespace
 
 void writeArticles(Context& c) {
-    Rows* sources = c.rows("artsourc");
     Rows* articles = c.rows("articles");
     Rows* links = c.rows("artap1");
-    if (!sources || !articles || !links) return;
-    sources->add({{"bookmagno", Value::number(20)}, {"title", Value::str("Plant society web pages")},
-                  {"bookormag", Value::str("W")}, {"abrcode", Value::str("WEB")}});
+    if (!articles || !links) return;
     // The first plants of each genus, in the order the flora lists them.
     std::map<std::string, std::vector<int>> plantsOf;
     for (const PlantRec& p : c.flora.plants) plantsOf[c.flora.genera[static_cast<size_t>(p.genus)].name].push_back(p.plantno);
