@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "common/storable.h"
 #include "common/tables.h"
 #include "common/text.h"
 #include "plantdata/catalog.h"
@@ -249,6 +250,28 @@ std::string nameKey(xb::WorkArea& own, const std::string& genus, const std::stri
                          rt::fixWidth(ssp, width("subspecies")) + rt::fixWidth(cultivar, width("cultivar")));
 }
 
+// Whether every text the copy writes into the own tables fits their code pages; otherwise the
+// suite's message and nothing is written.
+bool copyStorable(rt::Session& s, const xb::ValueMap& vars, const std::string& familyName,
+                  std::initializer_list<const char*> tables) {
+    for (const char* name : tables) {
+        xb::WorkArea& wa = s.data.area(name);
+        std::vector<std::string> chars;
+        auto collect = [&](const std::string& text) {
+            for (std::string& c : rt::unstorableChars(wa.table().codePage(), text))
+                if (std::find(chars.begin(), chars.end(), c) == chars.end()) chars.push_back(std::move(c));
+        };
+        for (const xb::FieldDef& f : wa.table().fields())
+            if (auto it = vars.find(f.name); it != vars.end() && it->second.kind == xb::Kind::Text) collect(it->second.text);
+        if (xb::iequalsAscii(name, "families")) collect(familyName);
+        if (!chars.empty()) {
+            s.dialogs().message({rt::unstorableMessage(wa.table().codePage(), chars), "Warning", rt::Icon::Exclamation});
+            return false;
+        }
+    }
+    return true;
+}
+
 struct Copy {
     rt::Session& s;
     bool showmsgs;
@@ -290,7 +313,7 @@ void addFromMaster(rt::Session& s, double mplantno, bool showmsgs) {
         xb::SearchMode mode(s.data.settings, false, false);
         plants.setOrder("name");
         bool found = false, foundMessage = true;
-        if (plants.seek(Value::str(key))) {
+        if (rt::seekText(plants, key)) {
             for (; !plants.eof(); plants.skip()) {
                 if (nameKey(plants, plants.str("genus"), plants.str("species"), plants.str("subspecies"),
                             plants.str("cultivar")) != key)
@@ -304,7 +327,8 @@ void addFromMaster(rt::Session& s, double mplantno, bool showmsgs) {
                     foundMessage = false;
                     if (c.ask("Found in my database\n\nColour in MASTER database: " + colour +
                               "\nColour is blank in MY database: \n\nChange to this colour in MY database?") ==
-                        rt::Answer::Yes)
+                            rt::Answer::Yes &&
+                        rt::checkStorable(s, plants, {rt::trim(mplants.str("colour"))}))
                         plants.replace("colour", Value::str(rt::trim(mplants.str("colour"))));
                 } else if (c.ask("Found in my database\n\nColour in MASTER database: " + colour +
                                  "\nColour in MY database: " + own + "\n\nUse MY plant anyway?") == rt::Answer::Yes) {
@@ -375,12 +399,12 @@ void addFromMaster(rt::Session& s, double mplantno, bool showmsgs) {
         const std::string genusKey = xb::upperText(rt::fixWidth(mgenus, width("genus")));
         xb::SearchMode near(s.data.settings, false, true);
         plants.setOrder("name");
-        plants.seek(Value::str(genusKey));
+        rt::seekText(plants, genusKey);
         if (!plants.eof() && xb::textEqualsNoCase(rt::trim(plants.str("genus")), mgenus)) {
             genusExists = true;
             genuscd = plants.num("genuscd");
             if (!mspecies.empty()) {
-                plants.seek(Value::str(genusKey + xb::upperText(rt::fixWidth(mspecies, width("species")))));
+                rt::seekText(plants, genusKey + xb::upperText(rt::fixWidth(mspecies, width("species"))));
                 if (!plants.eof() && xb::textEqualsNoCase(rt::trim(plants.str("genus")), mgenus) &&
                     xb::textEqualsNoCase(rt::trim(plants.str("species")), mspecies)) {
                     speciesExists = true;
@@ -390,12 +414,17 @@ void addFromMaster(rt::Session& s, double mplantno, bool showmsgs) {
         }
     }
 
+    // Nothing is written unless all of it can be.
+    if (!copyStorable(s, vars, familyName, {"families", "gendata", "specdata", "plants"}) ||
+        !copyStorable(s, genusLevel, "", {"specdata"}))
+        return;
+
     // 4. The family, found by name or added with the maker's letter.
     std::string familycd;
     if (!familyName.empty()) {
         xb::WorkArea& fams = s.data.area("families");
         fams.setOrder("family");
-        if (fams.seek(Value::str(xb::upperText(familyName))))
+        if (rt::seekText(fams, xb::upperText(familyName)))
             familycd = plantdata::familyCode(fams);
         else
             familycd = plantdata::addFamily(s, fams, familyName, "M").code;
@@ -407,7 +436,7 @@ void addFromMaster(rt::Session& s, double mplantno, bool showmsgs) {
     if (!group.empty()) {
         rt::UseTable types(s, "plantgrp", "plantgrp", plantdata::folderOf(s, "fipath"));
         types->setOrder("group");
-        if (!types->seek(Value::str(group))) {
+        if (!rt::seekText(*types, group)) {
             s.dialogs().message(box("Plant Type for NEW plant is: " + group +
                                         "\n\nThis Plant Type was not found in your database and was not used\n\n"
                                         "Please Edit manually to apply this new Plant Type\n"

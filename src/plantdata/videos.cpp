@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include "common/storable.h"
 #include "common/tables.h"
 #include "common/text.h"
 #include "plantdata/openfiles.h"
@@ -77,7 +78,7 @@ bool checkIfVideo(rt::Session& s, std::string_view type) {
     rt::UseTable types(s, "phototyp", "phototyp", plantdata::folderOf(s, "fipath"));
     types->setOrder("phototyp");
     xb::SearchMode mode(s.data.settings, true, false);
-    return types->seek(Value::str(rt::upper(rt::trim(type)))) && types->logical("videotype");
+    return rt::seekText(*types, rt::upper(rt::trim(type))) && types->logical("videotype");
 }
 
 bool playVideo(rt::Session& s, const plantdata::Volumes& v, plantdata::Launcher& launcher, const std::string& video) {

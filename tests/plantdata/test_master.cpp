@@ -33,10 +33,12 @@ struct MasterSetup {
     FakeVolumes v;
     fs::path volume, master;
 
-    explicit MasterSetup(bool withC = true) {
+    explicit MasterSetup(bool withC = true, int masterCodePage = 1252) {
         volume = t / "vol";
         master = volume / "Master DB";
-        plantdata::createDatabase(master);
+        plantdata::DbCreateOptions co;
+        co.codePage = masterCodePage;
+        plantdata::createDatabase(master, co);
         if (withC) v.drive('C', plantdata::kHardDisk, kDriveC, t.path);
         v.drive('N', plantdata::kFlashDisk, kMasterSerial, volume);
         K6COMMON::fillDRVS(s, v);
@@ -221,7 +223,7 @@ xb::ValueMap plant(double no, double g, double sp, const char* genus, const char
 }
 
 struct CopySetup : MasterSetup {
-    CopySetup() {
+    explicit CopySetup(int masterCodePage = 1252) : MasterSetup(true, masterCodePage) {
         const fs::path own = m.h.data;
         add(s, own, "families", {{{"FAMILY", S("Sapindaceae")}, {"FAMNO", N(1)}, {"UCODE", S("U")}},
                                  {{"FAMILY", S("Rosaceae")}, {"FAMNO", N(2)}, {"UCODE", S("U")}}});
@@ -251,6 +253,8 @@ struct CopySetup : MasterSetup {
                                   plant(104, 10, 3, "Acer", "rubrum", "October Glory", "Red"),
                                   plant(105, 12, 9, "Zelkova", "sinica", "", ""),
                                   plant(106, 10, 2, "Acer", "palmatum", "Sango-kaku", "Coral", "JONES 1")});
+        if (masterCodePage == 1250)
+            add(s, master, "plants", {plant(107, 12, 2, "Zelkova", "serrata", "Złota", "złoty")});
         dbrow("E", kSerial, "Reference plants", "\\Master DB\\", true, true);
         closeDblist();
         K6COMMON::openMaster(s, v, "", "", false);
@@ -370,4 +374,16 @@ TEST(AddFromMaster, NothingIsWrittenWhenAMasterRecordIsMissing) {
                   "Master database is not open\n\nIf you do not have a Master database, please contact "
                   "https://plantsuite.example.org/support");
     }
+}
+
+TEST(AddFromMaster, TextTheOwnCodePageLacksWritesNothing) {
+    CopySetup m(1250);
+    m.copy(107);
+    EXPECT_EQ(m.result(), "0|0||F");
+    ASSERT_EQ(m.m.dialogs->messages.size(), 1u);
+    EXPECT_EQ(m.m.dialogs->messages[0].text, "The character ł cannot be stored in this database (code page 1252)");
+    m.s.data.closeAll();
+    EXPECT_EQ(rows(m.m.h.data, "families", "family"), "Sapindaceae\nRosaceae\n");
+    EXPECT_EQ(rows(m.m.h.data, "gendata", "genuscd"), "1\n7\n");
+    EXPECT_EQ(rows(m.m.h.data, "plants", "plantno"), "1\n2\n3\n");
 }

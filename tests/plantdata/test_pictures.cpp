@@ -25,6 +25,9 @@ TEST(VolumeSerial, BothPathsWriteEightUpperCaseDigits) {
         EXPECT_EQ(K6COMMON::getnwSerialNO(v, "\\\\srv\\share\\"), c.text);
         EXPECT_EQ(plantdata::serialText(c.serial), c.text);
     }
+    const char* types[] = {"No Type", "No Type", "Flash Disk", "Hard Disk", "Removable Drive or Network Drive", "CD ROM",
+                           "RAM Disk", "No Type"};
+    for (int t = 0; t <= 7; ++t) EXPECT_EQ(K6COMMON::getDiskType(t), types[t]) << t;
     FakeVolumes none;
     none.drive('D', plantdata::kFlashDisk, std::nullopt);
     EXPECT_EQ(K6COMMON::DiskSerial(none, "D"), "20202020");
@@ -189,15 +192,18 @@ TEST(K6FillPTHS, NetworkFoldersFirstAndOnlyOfferedOnes) {
 TEST(PathPhotographer, ReadAndWriteAFolder) {
     MediaSession m;
     m.use("paths").append({{"PATHCD", Value::number(4)}, {"PICOWNER", Value::number(2)}, {"LOCATIONNO", Value::number(3)}});
+    m.s.data.area("paths").append({{"PATHCD", Value::number(5)}});
     m.s.data.close("paths");
     EXPECT_EQ(K6COMMON::getPathPhotog(m.s, nullptr, 4), std::make_pair(2.0, 3.0));
     EXPECT_EQ(K6COMMON::getPathPhotog(m.s, nullptr, 5), std::make_pair(0.0, 0.0));
     K6COMMON::setPathPhotog(m.s, 4, 7, 8);
     K6COMMON::setPathPhotog(m.s, 9, 1, 1);  // unknown: nothing
+    K6COMMON::setlastDtTime(m.s, 5);
+    K6COMMON::setlastDtTime(m.s, 6);  // unknown: nothing
     const std::string rows = pdtest::python(
         "import dbfread\nfor r in dbfread.DBF(r'''" + (m.h.data / "paths.dbf").string() + "'''):\n"
-        "    print(int(r['PATHCD']), int(r['PICOWNER']), int(r['LOCATIONNO']), r['LASTDTTIME'] is not None)\n");
-    EXPECT_EQ(rows, "4 7 8 True\n");
+        "    print(int(r['PATHCD']), int(r['PICOWNER'] or 0), int(r['LOCATIONNO'] or 0), r['LASTDTTIME'] is not None)\n");
+    EXPECT_EQ(rows, "4 7 8 True\n5 0 0 True\n");
 }
 
 TEST(MYUDF, WritesOnlyInsideItsFolderAndNeverOverAnotherFile) {

@@ -114,6 +114,7 @@ TEST(CheckIfVideo, LooksTheTypeUpIgnoringCase) {
     EXPECT_FALSE(K6COMMON::checkIfVideo(m.s, "JPG"));
     EXPECT_FALSE(K6COMMON::checkIfVideo(m.s, "MP"));
     EXPECT_FALSE(K6COMMON::checkIfVideo(m.s, "mov"));
+    EXPECT_FALSE(K6COMMON::checkIfVideo(m.s, "MŁ4")) << "a type the code page cannot hold is no type";
     m.s.data.close("phototyp");
     EXPECT_TRUE(K6COMMON::checkIfVideo(m.s, "Mp4")) << "opened from the data folder";
     EXPECT_FALSE(m.s.data.used("phototyp")) << "and closed again";
