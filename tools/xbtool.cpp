@@ -9,14 +9,14 @@
 //   xbtool create FILE name:TYPE:LEN[:DEC]... [--version 0x30|0x03|0xF5] [--codepage N]
 //                 [--tag NAME=EXPR[,for=EXPR][,unique|,candidate][,descending]]...
 //   xbtool check FILE
-//   xbtool reindex FILE
+//   xbtool reindex FILE [--tag NAME=EXPR[,for=EXPR][,unique|,candidate][,descending]]...
 //   xbtool seek FILE TAG KEY
 //
 // Values on the command line: text as given (UTF-8); numbers in C notation; logicals T/F/Y/N
 // (.T. .F. true false); dates YYYY-MM-DD or YYYYMMDD; date-times YYYY-MM-DDTHH:MM:SS[.mmm]; binary
 // memos (G fields, binary memos) as base64; an empty value blanks the field.
-// Exit status: 0 done, 1 check found problems (its notes, "note: ..." lines, are no problems), 2
-// failure ("Error <number>: <message>" on stderr).
+// Exit status: 0 done, 1 check found problems or info met a tag it cannot walk (check's notes,
+// "note: ..." lines, are no problems), 2 failure ("Error <number>: <message>" on stderr).
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -41,11 +41,14 @@ using Args = std::vector<std::string>;
 
 Error usage(const std::string& text) { return Error(err::InvalidArgument, "usage: xbtool " + text); }
 
-std::shared_ptr<DbfTable> openTable(const std::string& file, bool readOnly) {
+// FOR_REPAIR: also when the structural index file is missing (info, check and reindex report or
+// rebuild it).
+std::shared_ptr<DbfTable> openTable(const std::string& file, bool readOnly, bool forRepair = false) {
     fs::path p(file);
     fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
     OpenOptions opt;
     opt.readOnly = readOnly;
+    opt.forRepair = forRepair;
     return DbfTable::open(folder, p.filename().string(), opt);
 }
 
@@ -254,7 +257,7 @@ uint32_t parseRecno(const std::string& s) {
 
 int cmdInfo(const Args& a) {
     if (a.size() != 1) throw usage("info FILE");
-    auto t = openTable(a[0], false);  // not opened read-only, so that "read-only" tells the file's state
+    auto t = openTable(a[0], false, true);  // not opened read-only, so that "read-only" tells the file's state
     char buf[64];
     std::printf("file: %s\n", t->path().string().c_str());
     std::snprintf(buf, sizeof buf, "0x%02X", t->version());
@@ -273,6 +276,7 @@ int cmdInfo(const Args& a) {
         std::printf("\n");
     }
     std::printf("tags: %zu\n", t->tags().size());
+    bool damaged = false;
     for (const auto& tag : t->tags()) {
         const TagInfo& ti = tag->info();
         std::printf("  %-10s key=%s", ti.spec.name.c_str(), ti.spec.expr.c_str());
@@ -283,9 +287,15 @@ int cmdInfo(const Args& a) {
         if (ti.spec.candidate) std::printf(" candidate");
         if (tag->isMemory()) std::printf(" memory");
         if (!tag->maintainable()) std::printf(" not-maintainable");
-        std::printf(" keys=%zu\n", tag->keyCount());
+        // A tag that cannot be walked is reported, and the others still listed.
+        try {
+            std::printf(" keys=%zu\n", tag->keyCount());
+        } catch (const Error& e) {
+            std::printf(" keys=?\n    cannot be walked: Error %d: %s\n", e.number(), e.what());
+            damaged = true;
+        }
     }
-    return 0;
+    return damaged ? 1 : 0;
 }
 
 int cmdDump(const Args& a) {
@@ -482,7 +492,7 @@ int cmdCreate(const Args& a) {
 
 int cmdCheck(const Args& a) {
     if (a.size() != 1) throw usage("check FILE");
-    auto t = openTable(a[0], true);
+    auto t = openTable(a[0], true, true);
     std::vector<std::string> notes;
     auto problems = t->check(&notes);
     for (const auto& p : problems) std::printf("%s\n", p.c_str());
@@ -490,11 +500,19 @@ int cmdCheck(const Args& a) {
     return problems.empty() ? 0 : 1;
 }
 
-// Rebuilds the structural index file from the records and the tags' stored expressions.
+// Repairs what check reports and rebuilds the structural index file, from the tags' stored
+// definitions or, for a damaged or missing index, from the --tag definitions given.
 int cmdReindex(const Args& a) {
-    if (a.size() != 1) throw usage("reindex FILE");
-    auto t = openTable(a[0], false);
-    t->reindex();
+    const char* use = "reindex FILE [--tag NAME=EXPR[,for=EXPR][,unique|,candidate][,descending]]...";
+    if (a.empty()) throw usage(use);
+    std::vector<TagSpec> tags;
+    for (size_t i = 1; i < a.size(); ++i) {
+        if (a[i] != "--tag" || i + 1 >= a.size()) throw usage(use);
+        tags.push_back(parseTagOption(a[++i], use));
+    }
+    auto t = openTable(a[0], false, true);
+    if (tags.empty()) t->reindex();
+    else t->reindex(tags);
     std::printf("reindexed %zu tags over %u records\n", t->tags().size(), t->recordCount());
     return 0;
 }
@@ -560,7 +578,7 @@ const Command kCommands[] = {
     {"create", "create FILE name:TYPE:LEN[:DEC]... [--version HEX] [--codepage N] [--tag NAME=EXPR[,OPTION]...]",
      cmdCreate},
     {"check", "check FILE", cmdCheck},
-    {"reindex", "reindex FILE", cmdReindex},
+    {"reindex", "reindex FILE [--tag NAME=EXPR[,...]]...", cmdReindex},
     {"seek", "seek FILE TAG KEY", cmdSeek},
 };
 

@@ -35,6 +35,15 @@ fs::path createTable(const fs::path& folder, const TableDef& t, Structure s, int
     return file;
 }
 
+void repairTable(const fs::path& folder, const TableDef& t, Structure s) {
+    xb::OpenOptions o;
+    o.forRepair = true;
+    auto table = xb::DbfTable::open(folder, t.name, o);
+    std::vector<xb::TagSpec> tags = tagSpecs(t, s);
+    if (!tags.empty()) table->reindex(tags);
+    else if (table->hasStructuralIndex()) table->reindex();
+}
+
 std::vector<fs::path> createDatabase(const fs::path& folder, const DbCreateOptions& opt) {
     std::error_code ec;
     fs::create_directories(folder, ec);

@@ -31,6 +31,13 @@ std::vector<std::filesystem::path> createDatabase(const std::filesystem::path& f
 std::filesystem::path createTable(const std::filesystem::path& folder, const TableDef& t,
                                   Structure s = Structure::newest(), int codePage = 1252);
 
+// The runtime's repair of one of its own tables in FOLDER: what the engine's check reports is
+// repaired and the structural index rebuilt from the catalog's tag definitions, so that an index
+// file that is damaged, missing or killed half-way through a rebuild never leaves the table
+// unusable (see xb::DbfTable::reindex). Error 1 when the table file is missing; a table without
+// tags in the catalog keeps what it has.
+void repairTable(const std::filesystem::path& folder, const TableDef& t, Structure s = Structure::newest());
+
 // Writes the header's "last update" date (bytes 1 to 3) of a table file.
 void stampLastUpdate(const std::filesystem::path& dbf, int year, int month, int day);
 // The same for every table file (*.dbf, any letter case) of a folder.

@@ -27,6 +27,7 @@ namespace pdtest {
 namespace fs = std::filesystem;
 
 using testsupport::readBytes;
+using testsupport::writeBytes;
 using testsupport::RunResult;
 using testsupport::run;
 

@@ -231,3 +231,36 @@ TEST(Catalog, AgreesWithTheSystemTables) {
         }
     }
 }
+
+TEST(Catalog, RepairRebuildsATablesIndexFromTheCatalogWhenItIsDamagedOrMissing) {
+    TempDir dir;
+    const plantdata::TableDef& def = plantdata::tableDef("families");
+    fs::path file = plantdata::createTable(dir.path, def);
+    {
+        auto t = xb::DbfTable::openFile(file);
+        for (int i = 1; i <= 20; ++i)
+            t->append({{t->requireField("FAMILY"), xb::Value::str("Family " + std::to_string(i))},
+                       {t->requireField("FAMNO"), xb::Value::number(i)}});
+    }
+    fs::path cdx = xb::DbfTable::findFile(dir.path, def.name, "cdx");
+    ASSERT_FALSE(cdx.empty());
+    const std::string pristine = readBytes(cdx);
+    for (const char* damage : {"missing", "directory unreadable"}) {
+        SCOPED_TRACE(damage);
+        if (std::string(damage) == "missing") {
+            fs::remove(cdx);
+        } else {
+            std::string b = pristine;
+            b[12] = 0, b[13] = 0;
+            writeBytes(cdx, b);
+        }
+        plantdata::repairTable(dir.path, def);
+        auto t = xb::DbfTable::openFile(file);
+        EXPECT_FALSE(t->readOnly());
+        EXPECT_EQ(t->check(), std::vector<std::string>{});
+        std::set<std::string> names, want;
+        for (const auto& tag : t->tags()) names.insert(tag->name());
+        for (const auto& spec : plantdata::tagSpecs(def)) want.insert(xb::upperAscii(spec.name));
+        EXPECT_EQ(names, want);
+    }
+}

@@ -57,6 +57,17 @@ struct Fixture {
     }
 };
 
+// Gives every tag's root leaf (not the directory's) an impossible key count; false when none.
+bool hurtTagRoots(const Fixture& f) {
+    std::string b = readBytes(f.cdx);
+    uint32_t dirRoot = uint8_t(b[0]) | uint8_t(b[1]) << 8 | uint8_t(b[2]) << 16 | uint32_t(uint8_t(b[3])) << 24;
+    bool hurt = false;
+    for (uint32_t p = 1024; p + 512 <= b.size(); p += 512)
+        if (uint8_t(b[p]) == 3 && p != dirRoot) b[p + 2] = '\xFF', b[p + 3] = '\x7F', hurt = true;
+    writeBytes(f.cdx, b);
+    return hurt;
+}
+
 }  // namespace
 
 TEST(DbfRepair, ARefusedWriteChangesNoByteOfAnyFile) {
@@ -198,17 +209,8 @@ TEST(DbfRepair, ADamagedOrMissingIndexIsRebuiltFromItsDefinitionsOrTheCallers) {
         EXPECT_EQ(t->check(), std::vector<std::string>{});
     }
     {
+        ASSERT_TRUE(hurtTagRoots(f));
         auto t = f.open();
-        uint32_t root = 0;
-        std::string b = readBytes(f.cdx);
-        // Every tag's root leaf gets an impossible key count.
-        uint32_t dirRoot = uint8_t(b[0]) | uint8_t(b[1]) << 8 | uint8_t(b[2]) << 16 | uint32_t(uint8_t(b[3])) << 24;
-        for (uint32_t p = 1024; p + 512 <= b.size(); p += 512)
-            if (uint8_t(b[p]) == 3 && p != dirRoot) b[p + 2] = '\xFF', b[p + 3] = '\x7F', root = p;
-        ASSERT_NE(root, 0u);
-        t.reset();
-        writeBytes(f.cdx, b);
-        t = f.open();
         EXPECT_FALSE(t->check().empty());
         t->reindex();
         EXPECT_EQ(t->check(), std::vector<std::string>{});
@@ -226,4 +228,30 @@ TEST(DbfRepair, AnotherProcessesRebuildIsFollowedByWritersThatHaveTheTableOpen) 
     EXPECT_EQ(check.status, 0) << check.out << check.err;
     RunResult seek = xbtool({"seek", f.dbf.string(), "NAME", "ZEBRA"});
     EXPECT_NE(seek.out.find("found: yes"), std::string::npos) << seek.out;
+}
+
+TEST(DbfRepair, XbtoolReportsWhatItCannotReadAndRebuildsFromGivenDefinitions) {
+    Fixture f;
+    ASSERT_TRUE(hurtTagRoots(f));
+    // info lists every tag, saying which it cannot walk.
+    RunResult info = xbtool({"info", f.dbf.string()});
+    EXPECT_EQ(info.status, 1) << info.err;
+    EXPECT_NE(info.out.find("CODE       key=CODE"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("NAME       key=UPPER(NAME)"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("cannot be walked: Error 2091"), std::string::npos) << info.out;
+    // The index gone: info and check say so, reindex needs the definitions.
+    fs::remove(f.cdx);
+    info = xbtool({"info", f.dbf.string()});
+    EXPECT_NE(info.out.find("writes refused: Structural CDX file not found"), std::string::npos) << info.out << info.err;
+    RunResult check = xbtool({"check", f.dbf.string()});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("REPAIR.CDX"), std::string::npos) << check.out << check.err;
+    RunResult bare = xbtool({"reindex", f.dbf.string()});
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_EQ(bare.err.rfind("Error 1707", 0), 0u) << bare.err;
+    RunResult re = xbtool({"reindex", f.dbf.string(), "--tag", "CODE=CODE,candidate", "--tag", "NAME=UPPER(NAME)"});
+    EXPECT_EQ(re.status, 0) << re.err;
+    check = xbtool({"check", f.dbf.string()});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(xbtool({"reindex", f.dbf.string(), "--tag"}).status, 2);  // a usage error
 }
