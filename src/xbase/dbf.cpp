@@ -801,7 +801,8 @@ void DbfTable::unlockIndexForWrite() {
 // held: they lie inside the range and are left out of its release.
 template <class F>
 void withFileLock(DbfTable::Impl& im, const std::string& what, F f) {
-    auto [start, len] = im.fileLockRange();
+    const std::pair<uint64_t, uint64_t> range = im.fileLockRange();
+    const uint64_t start = range.first, len = range.second;
     detail::waitLockRange(im.fd, F_WRLCK, start, len, what);
     auto release = [&] {
         std::vector<uint64_t> held;
