@@ -12,20 +12,15 @@
 #include <random>
 #include <thread>
 
-#include "dbf_fixture.h"
+#include "cdx_fixture.h"
 #include "xbase/index.h"
 #include "xbase/table.h"
 
 using namespace xb;
 using namespace dbftest;
+using cdxtest::joined;
 
 namespace {
-
-std::string joined(const std::vector<std::string>& v) {
-    std::string s;
-    for (const auto& x : v) s += x + "\n";
-    return s;
-}
 
 // Records: CODE (a candidate key), VER (how often written) and NOTE, whose text names both.
 std::string noteFor(const std::string& code, int ver) {

@@ -7,20 +7,15 @@
 
 #include <functional>
 
-#include "dbf_fixture.h"
+#include "cdx_fixture.h"
 #include "xbase/index.h"
 #include "xbase/table.h"
 
 using namespace xb;
 using namespace dbftest;
+using cdxtest::joined;
 
 namespace {
-
-std::string joined(const std::vector<std::string>& v) {
-    std::string s;
-    for (const auto& x : v) s += x + "\n";
-    return s;
-}
 
 bool mentions(const std::vector<std::string>& problems, const std::string& what) {
     for (const auto& p : problems)
