@@ -16,6 +16,7 @@ void declareHostVariables(Session& s) {
     v.declare("ugLocPath", Value::str("./userguide/"));
     v.declare("tavracode", Value::str("M"));
     v.declare("puUserGuid", Value::str("R"));
+    v.declare("puProductAddress", Value::str("https://plantsuite.example.org/"));
 
     int width = 1280, height = 1024;
     if (QGuiApplication::instance()) {

@@ -82,6 +82,22 @@ void openAddressQuietly(Session& s, const std::string& target) {
 
 int shortMenu(Session& s, const std::vector<std::string>& prompts) { return s.dialogs().popupMenu(prompts); }
 
+std::string menuPromptText(const std::string& markup) {
+    if (markup == "\\-") return markup;
+    std::string out;
+    for (size_t i = 0; i < markup.size(); ++i) {
+        if (markup[i] == '\\' && i + 1 < markup.size() && markup[i + 1] == '<') {
+            out += '&';
+            ++i;
+        } else if (markup[i] == '&') {
+            out += "&&";
+        } else {
+            out += markup[i];
+        }
+    }
+    return out;
+}
+
 std::string linkedHtml(const std::string& plain) {
     QString escaped = QString::fromStdString(plain).toHtmlEscaped();
     static const std::regex link(R"((https?://[^\s<>"]+))", std::regex::icase);

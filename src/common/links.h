@@ -19,9 +19,13 @@ void hypug(Session& s, const std::string& target);
 // Opens an allowed address, silently doing nothing otherwise (the shutdown screen's links).
 void openAddressQuietly(Session& s, const std::string& target);
 
-// shortMenu: pops a menu of PROMPTS at the mouse ("\-" a separator); the chosen bar number, 0 for
-// none.
+// shortMenu: pops a menu of PROMPTS at the mouse, given in the menu markup of the host's menu
+// object ("\-" a separator, "\<" before the access key); the chosen bar number, 0 for none.
 int shortMenu(Session& s, const std::vector<std::string>& prompts);
+
+// A prompt of the menu markup as a toolkit menu text: "\<" marks the access key ("&"), a literal
+// "&" is doubled; a separator "\-" stays as it is.
+std::string menuPromptText(const std::string& markup);
 
 // Plain text as HTML with its web addresses made links (line breaks kept).
 std::string linkedHtml(const std::string& plain);

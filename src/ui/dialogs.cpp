@@ -1,6 +1,8 @@
 // The dialog service: Qt implementation and scripted double.
 #include "ui/dialogs.h"
 
+#include "common/links.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -169,7 +171,7 @@ int QtDialogs::popupMenu(const std::vector<std::string>& prompts) {
         if (p == "\\-")
             bars.push_back(menu.addSeparator());
         else
-            bars.push_back(menu.addAction(qs(p)));
+            bars.push_back(menu.addAction(qs(rt::menuPromptText(p))));
     }
     QAction* chosen = menu.exec(QCursor::pos());
     for (size_t i = 0; i < bars.size(); ++i)

@@ -244,9 +244,9 @@ bool Screen::openChild(Screen* child, const std::function<void()>& after) {
     return !reactToGestures();
 }
 
-void Screen::openModeless(Screen* child) {
+void Screen::openModeless(Screen* child, const QString& offdoing) {
     windowShade(true);
-    setOffdoing(QStringLiteral("XXXX"));
+    setOffdoing(offdoing);
     child_ = child;
     childModal_ = false;
     child->runModeless();

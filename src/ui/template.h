@@ -135,8 +135,9 @@ public:
     // The four moves of opening a child screen (modal). CHILD is owned by the template (deleted
     // when it has closed). Returns false when this screen closed itself by a gesture.
     bool openChild(Screen* child, const std::function<void()>& after = {});
-    // A modeless child: shade and offdoing, then shown beside this screen; returns at once.
-    void openModeless(Screen* child);
+    // A modeless child: shade and offdoing (OFFDOING, "XXXX" by default), then shown beside this
+    // screen; returns at once. The focus step releases it when this screen is active again.
+    void openModeless(Screen* child, const QString& offdoing = QStringLiteral("XXXX"));
 
     // Right-click and mouse-wheel gestures on one more button (Close is declared by the policy).
     void declareGestureButton(QAbstractButton* b);

@@ -1,0 +1,197 @@
+// The fixture of the HM611 tests: the session of the ui tests (system tables, host variables,
+// scripted dialogs) with the program's five data tables made from the catalog (and the task tables
+// taskdoneK6 works on), rows added by field name, the independent reader of what reached disk, and
+// drivers that open the program's screens and act on them once shown.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plantdata/catalog.h"
+#include "plantdata/dbcreate.h"
+#include "programs/HM611/HM011P01.h"
+#include "programs/HM611/HM611S01.h"
+#include "programs/HM611/HM611S02.h"
+#include "programs/HM611/HM611S03.h"
+#include "ui/uitest_support.h"
+#include "xbase/workarea.h"
+
+namespace hm611test {
+
+using uitest::L;
+using uitest::N;
+using uitest::S;
+namespace fs = std::filesystem;
+
+// Output of /usr/bin/python3 running SCRIPT.
+inline std::string python(const std::string& script) {
+    static int n = 0;
+    const fs::path file = fs::temp_directory_path() / ("hm611-" + std::to_string(::getpid()) + "-" +
+                                                       std::to_string(n++) + ".py");
+    std::ofstream(file) << script;
+    std::string out;
+    if (FILE* p = popen((std::string(PYTHON3) + " " + file.string() + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        size_t k;
+        while ((k = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, k);
+        pclose(p);
+    }
+    fs::remove(file);
+    return out;
+}
+
+// The records of FOLDER/TABLE that are not deleted, as dbfread sees them: the named fields joined
+// by "|" (texts right-trimmed, logicals T/F, memos as the repr of their text), one string per record.
+inline std::vector<std::string> readBack(const fs::path& folder, const std::string& table,
+                                         const std::vector<std::string>& fields) {
+    std::string list;
+    for (const auto& f : fields) list += "'" + f + "',";
+    const std::string out = python(
+        "import dbfread, glob, os\n"
+        "path = [p for p in glob.glob(os.path.join(r'''" + folder.string() + "''', '*')) "
+        "if os.path.basename(p).lower() == '" + table + ".dbf'][0]\n"
+        "for r in dbfread.DBF(path, encoding='cp1252', lowernames=True, char_decode_errors='replace'):\n"
+        "    out = []\n"
+        "    for f in [" + list + "]:\n"
+        "        v = r[f]\n"
+        "        if f == 'remarks': out.append(repr(v or ''))\n"
+        "        elif isinstance(v, bool): out.append('T' if v else 'F')\n"
+        "        elif isinstance(v, str): out.append(v.rstrip())\n"
+        "        elif isinstance(v, float) and v.is_integer(): out.append(str(int(v)))\n"
+        "        else: out.append(str(v))\n"
+        "    print('|'.join(out))\n");
+    std::vector<std::string> rows;
+    size_t at = 0;
+    while (at < out.size()) {
+        size_t nl = out.find('\n', at);
+        if (nl == std::string::npos) nl = out.size();
+        rows.push_back(out.substr(at, nl - at));
+        at = nl + 1;
+    }
+    return rows;
+}
+
+struct Env : uitest::Env {
+    uitest::Driver driver;
+
+    Env() : uitest::Env({"formposn", "mycolors", "captions", "language", "flags", "proglog", "tutorial", "errfile",
+                         "messages", "uglinks", "userpref", "syspaths"}) {
+        for (const char* t : {"careplan", "cultures", "tasks", "taskheds", "spevents", "taskdats", "tasktodo"})
+            plantdata::createTable(dataDir.path(), plantdata::tableDef(t));
+        uitest::appendRow(sysDir.path(), "proglog", {{"PROGNAME", S("HM611")}, {"OKVERSION", N(6)}});
+        s.vars.setLogical("windowshade", true);
+    }
+    fs::path data() const { return dataDir.path(); }
+
+    uint32_t culture(const std::string& cd, const std::string& todo, const std::string& done = {}, bool ph = false,
+                     bool in = false, bool out = false) {
+        return uitest::appendRow(data(), "cultures",
+                                 {{"culturecd", S(cd)}, {"culturede", S(todo)},
+                                  {"culturedea", S(done.empty() ? todo + " done" : done)}, {"PHtrigger", L(ph)},
+                                  {"hm629in", L(in)}, {"hm629out", L(out)}});
+    }
+    uint32_t row(const std::string& table, const xb::ValueMap& values) {
+        return uitest::appendRow(data(), table, values);
+    }
+    void deleteRecord(const std::string& table, uint32_t recno) {
+        auto t = xb::DbfTable::open(data(), table);
+        t->setDeleted(recno, true);
+    }
+    std::vector<std::string> cultures() {
+        return readBack(data(), "cultures", {"culturecd", "culturede", "culturedea", "phtrigger"});
+    }
+    std::vector<std::string> codes(const std::string& table) { return readBack(data(), table, {"culturecd"}); }
+    std::vector<std::string> texts() const { return dialogs->texts(); }
+
+    // The program's tables and variables as the list screen's load step leaves them (for the
+    // screens opened without the list).
+    void openProgramTables() {
+        for (const char* t : {"careplan", "cultures", "tasks", "taskheds", "spevents"}) s.data.use(data(), t);
+        s.data.settings.deletedHidden = true;
+        HM011P01::setpubvars(s);
+    }
+
+    // Opens SCREEN modally and runs ACT once it is shown; closes it afterwards unless ACT did.
+    template <class Screen>
+    void runModal(Screen* screen, const std::function<void(Screen*)>& act) {
+        auto ran = std::make_shared<bool>(false);
+        driver.onShown(screen->name(), [act, ran](ui::Screen* sc, int) {
+            if (*ran) return;
+            *ran = true;
+            act(static_cast<Screen*>(sc));
+            if (!sc->closing()) sc->close();
+        });
+        screen->runModal();
+    }
+    // The work screen on classification CODE (positioned as the list screen does), or to add.
+    void work(const std::string& code, const std::function<void(hm611::HM611S02*)>& act) {
+        openProgramTables();
+        s.vars.setLogical("adding", code.empty());
+        if (!code.empty()) {
+            s.vars.setText("culturecd", code);
+            EXPECT_NE(HM011P01::findCode(s, code), 0u) << code;
+        }
+        runModal<hm611::HM611S02>(new hm611::HM611S02(s), act);
+        s.data.closeAll();
+    }
+    // The list screen as the program's entry opens it (modeless); ACT runs once it is shown, and
+    // the event loop runs until the screen has closed.
+    void program(const std::function<void(hm611::HM611S01*)>& act) {
+        QPointer<ui::Screen> list;
+        bool shown = false;
+        driver.onShown("HM611S01", [&](ui::Screen* sc, int n) {
+            if (n != 1) return;
+            list = sc;
+            shown = true;
+            act(static_cast<hm611::HM611S01*>(sc));
+            if (list && !list->closing()) list->close();
+        });
+        ui::runProgram<hm611::HM611S01>(s);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000 && !(shown && (list.isNull() || list->closing())))
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(shown) << "HM611S01 was not shown";
+    }
+};
+
+// Controls of a screen by name.
+template <class T = QWidget>
+T* ctl(QWidget* screen, const char* name) {
+    T* w = screen->findChild<T*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+inline void click(QWidget* screen, const char* button) { ctl<QAbstractButton>(screen, button)->click(); }
+inline void type(QWidget* screen, const char* box, const QString& text) {
+    auto* e = ctl<QLineEdit>(screen, box);
+    e->setFocus();
+    e->selectAll();
+    e->insert(text);
+}
+inline QString boxText(QWidget* screen, const char* box) { return ctl<QLineEdit>(screen, box)->text(); }
+inline QStringList rows(QWidget* screen, const char* list) {
+    QStringList out;
+    auto* l = ctl<QListWidget>(screen, list);
+    for (int i = 0; i < l->count(); ++i) out << l->item(i)->text();
+    return out;
+}
+inline void selectRow(QWidget* screen, const char* list, int row) {
+    ctl<QListWidget>(screen, list)->setCurrentRow(row - 1);
+}
+
+}  // namespace hm611test
