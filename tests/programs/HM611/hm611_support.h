@@ -13,8 +13,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
-#include <cstdio>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +24,7 @@
 #include "programs/HM611/HM611S01.h"
 #include "programs/HM611/HM611S02.h"
 #include "programs/HM611/HM611S03.h"
+#include "program_support.h"
 #include "ui/uitest_support.h"
 #include "xbase/workarea.h"
 
@@ -36,53 +35,7 @@ using uitest::N;
 using uitest::S;
 namespace fs = std::filesystem;
 
-// Output of /usr/bin/python3 running SCRIPT.
-inline std::string python(const std::string& script) {
-    static int n = 0;
-    const fs::path file = fs::temp_directory_path() / ("hm611-" + std::to_string(::getpid()) + "-" +
-                                                       std::to_string(n++) + ".py");
-    std::ofstream(file) << script;
-    std::string out;
-    if (FILE* p = popen((std::string(PYTHON3) + " " + file.string() + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t k;
-        while ((k = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, k);
-        pclose(p);
-    }
-    fs::remove(file);
-    return out;
-}
-
-// The records of FOLDER/TABLE that are not deleted, as dbfread sees them: the named fields joined
-// by "|" (texts right-trimmed, logicals T/F, memos as the repr of their text), one string per record.
-inline std::vector<std::string> readBack(const fs::path& folder, const std::string& table,
-                                         const std::vector<std::string>& fields) {
-    std::string list;
-    for (const auto& f : fields) list += "'" + f + "',";
-    const std::string out = python(
-        "import dbfread, glob, os\n"
-        "path = [p for p in glob.glob(os.path.join(r'''" + folder.string() + "''', '*')) "
-        "if os.path.basename(p).lower() == '" + table + ".dbf'][0]\n"
-        "for r in dbfread.DBF(path, encoding='cp1252', lowernames=True, char_decode_errors='replace'):\n"
-        "    out = []\n"
-        "    for f in [" + list + "]:\n"
-        "        v = r[f]\n"
-        "        if f == 'remarks': out.append(repr(v or ''))\n"
-        "        elif isinstance(v, bool): out.append('T' if v else 'F')\n"
-        "        elif isinstance(v, str): out.append(v.rstrip())\n"
-        "        elif isinstance(v, float) and v.is_integer(): out.append(str(int(v)))\n"
-        "        else: out.append(str(v))\n"
-        "    print('|'.join(out))\n");
-    std::vector<std::string> rows;
-    size_t at = 0;
-    while (at < out.size()) {
-        size_t nl = out.find('\n', at);
-        if (nl == std::string::npos) nl = out.size();
-        rows.push_back(out.substr(at, nl - at));
-        at = nl + 1;
-    }
-    return rows;
-}
+using namespace progtest;
 
 struct Env : uitest::Env {
     uitest::Driver driver;
@@ -169,29 +122,6 @@ struct Env : uitest::Env {
     }
 };
 
-// Controls of a screen by name.
-template <class T = QWidget>
-T* ctl(QWidget* screen, const char* name) {
-    T* w = screen->findChild<T*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-inline void click(QWidget* screen, const char* button) { ctl<QAbstractButton>(screen, button)->click(); }
-inline void type(QWidget* screen, const char* box, const QString& text) {
-    auto* e = ctl<QLineEdit>(screen, box);
-    e->setFocus();
-    e->selectAll();
-    e->insert(text);
-}
 inline QString boxText(QWidget* screen, const char* box) { return ctl<QLineEdit>(screen, box)->text(); }
-inline QStringList rows(QWidget* screen, const char* list) {
-    QStringList out;
-    auto* l = ctl<QListWidget>(screen, list);
-    for (int i = 0; i < l->count(); ++i) out << l->item(i)->text();
-    return out;
-}
-inline void selectRow(QWidget* screen, const char* list, int row) {
-    ctl<QListWidget>(screen, list)->setCurrentRow(row - 1);
-}
 
 }  // namespace hm611test

@@ -56,7 +56,7 @@ TEST(CultureWork, FreeCodeCases) {
         });
         EXPECT_TRUE(closed);
         const auto after = e->cultures();
-        const bool added = std::find(after.begin(), after.end(), k.expected + "|New care|New care done|F") != after.end();
+        const bool added = std::find(after.begin(), after.end(), k.expected + "|New care|New care done|False") != after.end();
         if (k.expected.empty()) {
             EXPECT_EQ(e->texts(), (std::vector<std::string>{"No more codes available\n\nA Max of 52 allowed. All used up"}));
             EXPECT_EQ(after.size(), 52u);
@@ -77,21 +77,21 @@ TEST(CultureWork, UniqueAndBlankCases) {
     };
     const std::vector<Case> cases = {
         {"add: blanks around an existing name", "", " water ", "Watered", {"This Culture Description already exists"},
-         {"A|Water|Water done|F", "B|Feed|Feed done|F"}},
+         {"A|Water|Water done|False", "B|Feed|Feed done|False"}},
         {"add: other letter case", "", "WATER", "x", {"This Culture Description already exists"},
-         {"A|Water|Water done|F", "B|Feed|Feed done|F"}},
+         {"A|Water|Water done|False", "B|Feed|Feed done|False"}},
         {"add: blank to-do", "", "   ", "x", {"To Do Description cannot be blank"},
-         {"A|Water|Water done|F", "B|Feed|Feed done|F"}},
+         {"A|Water|Water done|False", "B|Feed|Feed done|False"}},
         {"add: blank done", "", "Prune", "  ", {"Done Description cannot be blank"},
-         {"A|Water|Water done|F", "B|Feed|Feed done|F"}},
+         {"A|Water|Water done|False", "B|Feed|Feed done|False"}},
         {"add: a shared done text, stored trimmed", "", "  Prune", " Water done", {},
-         {"A|Water|Water done|F", "B|Feed|Feed done|F", "C|Prune|Water done|F"}},
+         {"A|Water|Water done|False", "B|Feed|Feed done|False", "C|Prune|Water done|False"}},
         {"change: another's name", "B", " water", "Fed", {"This Profile already exists"},
-         {"A|Water|Water done|F", "B|Feed|Feed done|F"}},
-        {"change: own letter case only", "A", "WATER ", "Watered", {}, {"A|WATER|Watered|F", "B|Feed|Feed done|F"}},
+         {"A|Water|Water done|False", "B|Feed|Feed done|False"}},
+        {"change: own letter case only", "A", "WATER ", "Watered", {}, {"A|WATER|Watered|False", "B|Feed|Feed done|False"}},
         {"change: blank done", "A", "Water", "", {"Done Description cannot be blank"},
-         {"A|Water|Water done|F", "B|Feed|Feed done|F"}},
-        {"change: a new name", "B", "Feed well", "Fed well", {}, {"A|Water|Water done|F", "B|Feed well|Fed well|F"}},
+         {"A|Water|Water done|False", "B|Feed|Feed done|False"}},
+        {"change: a new name", "B", "Feed well", "Fed well", {}, {"A|Water|Water done|False", "B|Feed well|Fed well|False"}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -116,7 +116,7 @@ TEST(CultureWork, ChangeRefindsByCodeAndLoadedText) {
         click(sc, "cmdChange");
         EXPECT_TRUE(sc->closing());
     });
-    EXPECT_EQ(e->cultures(), (std::vector<std::string>{"A|Spray|Spray done|F"}));
+    EXPECT_EQ(e->cultures(), (std::vector<std::string>{"A|Spray|Spray done|False"}));
     ASSERT_FALSE(e->dialogs->records().empty());
     EXPECT_EQ(e->dialogs->records().back().spec.text, "Original record NOT FOUND in cultures");
 }
@@ -133,24 +133,24 @@ TEST(CultureWork, DeleteCases) {
     };
     const auto noop = [](Env&) {};
     const std::string ask = "Do you wish to delete this Profile\n\nAll usage by PLANTS will also be deleted";
-    const std::vector<std::string> both = {"A|Water|Water done|F", "B|Feed|Feed done|F"};
+    const std::vector<std::string> both = {"A|Water|Water done|False", "B|Feed|Feed done|False"};
     const std::vector<Case> cases = {
         {"in use by one task head", [](Env& e) { e.row("taskheds", {{"taskno", N(1)}, {"culturecd", S("A")}}); }, noop,
          "", {}, {"CANNOT DELETE\n\nThis Classification is in use"}, both, {"A", "A", "B"}},
         {"careplan rows of this code only are deleted", noop, noop, "", {rt::Answer::Yes}, {ask},
-         {"B|Feed|Feed done|F"}, {"B"}},
+         {"B|Feed|Feed done|False"}, {"B"}},
         {"a task added by another process after the screen opened", noop,
          [](Env& e) { e.row("tasks", {{"taskno", N(7)}, {"culturecd", S("A")}}); }, "", {rt::Answer::Yes},
          {ask, "CANNOT DELETE\n\nThis Classification is in use"},
          both, {"A", "A", "B"}},
         {"a deleted event does not count",
          [](Env& e) { e.deleteRecord("spevents", e.row("spevents", {{"plantno", N(1)}, {"culturecd", S("A")}})); },
-         noop, "", {rt::Answer::Yes}, {ask}, {"B|Feed|Feed done|F"}, {"B"}},
+         noop, "", {rt::Answer::Yes}, {ask}, {"B|Feed|Feed done|False"}, {"B"}},
         {"tampered name", noop, noop, "Water more", {},
          {"Do not tamper with a name before attempting to delete\nUse Escape button and try again"}, both,
          {"A", "A", "B"}},
         {"letter case and blanks are no tampering", noop, noop, " WATER ", {rt::Answer::Yes}, {ask},
-         {"B|Feed|Feed done|F"}, {"B"}},
+         {"B|Feed|Feed done|False"}, {"B"}},
         {"answer No", noop, noop, "", {rt::Answer::No},
          {ask, "Record was NOT deleted"},
          both, {"A", "A", "B"}},
@@ -205,7 +205,7 @@ TEST(CultureWork, ProtectedClassification) {
         EXPECT_EQ(boxText(sc, "culturede"), "*Into a pot");
         click(sc, "cmdChange");
     });
-    EXPECT_EQ(e->cultures(), (std::vector<std::string>{"Q|*Into a pot|*Into a container done|F", "A|Water|Water done|F"}));
+    EXPECT_EQ(e->cultures(), (std::vector<std::string>{"Q|*Into a pot|*Into a container done|False", "A|Water|Water done|False"}));
 }
 
 TEST(CultureWork, TextTheCodePageLacksIsRefusedAndNothingWritten) {
