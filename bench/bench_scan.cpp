@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     readBytes(file);  // warm the page cache for both runs
     double readBest = 1e300, scanBest = 1e300;
     uint64_t records = 0;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 10; ++round) {
         auto t0 = Clock::now();
         readBytes(file);
         readBest = std::min(readBest, ms(Clock::now() - t0));

@@ -94,25 +94,38 @@ std::string unbase64(std::string_view in) {
 
 // --- JSON output ------------------------------------------------------------------------------
 
+// Bytes that JSON text cannot hold as they are: control characters, DEL, quote and backslash.
+struct EscapeTable {
+    bool needs[256] = {};
+    constexpr EscapeTable() {
+        for (int c = 0; c < 0x20; ++c) needs[c] = true;
+        needs[0x7F] = needs['"'] = needs['\\'] = true;
+    }
+};
+constexpr EscapeTable kEscape;
+
 void jsonString(std::string& out, std::string_view s) {
     out += '"';
-    for (unsigned char c : s) {
+    size_t run = 0;  // start of the bytes not yet copied
+    for (size_t i = 0; i < s.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (!kEscape.needs[c]) continue;
+        out.append(s.data() + run, i - run);
+        run = i + 1;
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
+            default: {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            }
         }
     }
+    out.append(s.data() + run, s.size() - run);
     out += '"';
 }
 
@@ -125,12 +138,26 @@ std::string numberText(double d) {
     return std::string(buf, r.ptr);
 }
 
-std::string isoDate(int32_t jdn) {
+// YYYY-MM-DD of a day number, appended to OUT.
+void appendIsoDate(std::string& out, int32_t jdn) {
     int y, m, d;
     civilDate(jdn, y, m, d);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-    return buf;
+    if (y < 0 || y > 9999) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+        out += buf;
+        return;
+    }
+    char buf[10] = {char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10), '-',
+                    char('0' + m / 10),   char('0' + m % 10),       '-',
+                    char('0' + d / 10),   char('0' + d % 10)};
+    out.append(buf, sizeof buf);
+}
+
+std::string isoDate(int32_t jdn) {
+    std::string out;
+    appendIsoDate(out, jdn);
+    return out;
 }
 
 std::string isoDateTime(int32_t jdn, int32_t ms) {
@@ -321,33 +348,74 @@ int cmdDump(const Args& a) {
         if (!tag) throw Error(err::TagNotFound, "Index tag is not found: " + tagName);
     }
     const auto& fields = t->fields();
-    std::string line;
+    // Text, memos and dates are written straight from the record's bytes; every other field
+    // through its Value. The lines gather in one buffer written out in large pieces.
+    enum class Kind_ { Text, Memo, Date, Other };
+    std::vector<Kind_> kinds;
+    std::vector<std::string> names;  // ,"NAME": of every field
+    for (const FieldDef& f : fields) {
+        bool binary = (f.flags & 0x04) || f.type == 'G' || f.type == 'P' || f.type == 'W';
+        kinds.push_back(f.isMemo()                  ? Kind_::Memo
+                        : f.type == 'C' && !binary ? Kind_::Text
+                        : f.type == 'D'            ? Kind_::Date
+                                                   : Kind_::Other);
+        std::string n = ",";
+        jsonString(n, f.name);
+        names.push_back(n + ":");
+    }
+    std::string out, text;
+    auto flush = [&] {
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        out.clear();
+    };
+    std::optional<RecordImage> rec;
     auto emit = [&](uint32_t recno) {
-        RecordImage rec(*t, recno, t->readRecord(recno));
-        if (rec.deleted() && !deleted) return;
-        line.clear();
+        if (rec) rec->reload(recno);
+        else rec.emplace(*t, recno, t->readRecord(recno));
+        if (rec->deleted() && !deleted) return;
         if (jsonl) {
-            line += "{\"_recno\":" + std::to_string(recno) + ",\"_deleted\":" + (rec.deleted() ? "true" : "false");
+            out += "{\"_recno\":";
+            out += std::to_string(recno);
+            out += rec->deleted() ? ",\"_deleted\":true" : ",\"_deleted\":false";
             for (size_t i = 0; i < fields.size(); ++i) {
-                line += ',';
-                jsonString(line, fields[i].name);
-                line += ':';
-                jsonValue(line, rec.value(static_cast<int>(i)));
+                const int fi = static_cast<int>(i);
+                out += names[i];
+                if (kinds[i] != Kind_::Other && rec->isNull(fi)) {
+                    out += "null";
+                } else if (kinds[i] == Kind_::Text) {
+                    t->decodeTextInto(fi, rec->raw(fi), text);
+                    jsonString(out, text);
+                } else if (kinds[i] == Kind_::Memo) {
+                    if (t->decodeMemoInto(fi, rec->raw(fi), text)) jsonString(out, text);
+                    else jsonString(out, base64(text));
+                } else if (kinds[i] == Kind_::Date) {
+                    int32_t jdn = t->decodeDate(fi, rec->raw(fi));
+                    if (jdn == 0) {
+                        out += "null";
+                    } else {
+                        out += '"';
+                        appendIsoDate(out, jdn);
+                        out += '"';
+                    }
+                } else {
+                    jsonValue(out, rec->value(fi));
+                }
             }
-            line += "}\n";
+            out += "}\n";
         } else {
-            line += std::to_string(recno) + (rec.deleted() ? " *" : "  ");
-            for (size_t i = 0; i < fields.size(); ++i) line += "\t" + plainValue(rec.value(static_cast<int>(i)));
-            line += "\n";
+            out += std::to_string(recno) + (rec->deleted() ? " *" : "  ");
+            for (size_t i = 0; i < fields.size(); ++i) out += "\t" + plainValue(rec->value(static_cast<int>(i)));
+            out += "\n";
         }
-        std::fwrite(line.data(), 1, line.size(), stdout);
+        if (out.size() >= (1 << 20)) flush();
     };
     if (tag) {
         for (auto e = tag->first(); e; e = tag->next(*e)) emit(e->recno);
     } else {
-        uint32_t n = t->refreshRecordCount();
-        for (uint32_t r = 1; r <= n; ++r) emit(r);
+        // Records another process appends during the dump are dumped too.
+        for (uint32_t r = 1; r <= t->recordCount() || r <= t->refreshRecordCount(); ++r) emit(r);
     }
+    flush();
     return 0;
 }
 

@@ -69,7 +69,7 @@ constexpr uint64_t kPlainFileLength = 0x3FFFFFFD;
 
 std::atomic<int64_t> gLockWaitMs{5000};
 
-constexpr size_t kReadAhead = 64 * 1024;                     // bytes read ahead by a forward scan
+constexpr size_t kReadAhead = 256 * 1024;                     // bytes read ahead by a forward scan
 constexpr auto kReadAheadLife = std::chrono::milliseconds(200);  // cached records expire after this
 
 bool knownVersion(uint8_t v) {
@@ -564,6 +564,14 @@ std::shared_ptr<DbfTable> DbfTable::create(const fs::path& file, const std::vect
 
 void DbfTable::readRecordInto(uint32_t recno, std::string& out) {
     Impl& im = *impl_;
+    // The next record of a scan, within the chunk in hand (the clock is asked every 128 records
+    // only: a scan reads them in well under a millisecond).
+    if (recno == im.lastRead + 1 && recno - im.cacheFirst < im.cacheCount && (recno - im.cacheFirst) % 128 != 0) {
+        ++im.streak;
+        im.lastRead = recno;
+        im.copyCached(recno, recordLength_, out);
+        return;
+    }
     if (recno < 1 || recno > im.count) {
         refreshRecordCount();
         if (recno < 1 || recno > im.count)
@@ -575,17 +583,20 @@ void DbfTable::readRecordInto(uint32_t recno, std::string& out) {
     im.streak = sequential ? im.streak + 1 : 0;
     im.lastRead = recno;
     if (sequential && im.cacheCount && recno >= im.cacheFirst && recno < im.cacheFirst + im.cacheCount) {
-        // The clock is asked every few records only.
-        if ((recno - im.cacheFirst) % 16 != 0 || std::chrono::steady_clock::now() - im.cacheTime < kReadAheadLife) {
+        if ((recno - im.cacheFirst) % 128 != 0 || std::chrono::steady_clock::now() - im.cacheTime < kReadAheadLife) {
             im.copyCached(recno, rl, out);
             return;
         }
         im.cacheCount = 0;
     }
     uint64_t off = im.headerLen + uint64_t(recno - 1) * rl;
+    // A memo read after this is read after its record.
+    if (im.memo) im.memo->dropReadAhead();
     if (sequential && im.streak >= 2) {
-        // The third record in a row starts reading ahead.
+        // The third record in a row starts reading ahead: a chunk of the records the header
+        // counts now (another process may have appended), as many as the file holds (a short read).
         auto now = std::chrono::steady_clock::now();
+        im.count = std::max(im.readCount(), recno);
         uint32_t n = static_cast<uint32_t>(std::max<uint64_t>(1, kReadAhead / rl));
         n = std::min<uint32_t>(n, im.count - recno + 1);
         im.cache.resize(static_cast<size_t>(n) * rl);
@@ -717,6 +728,11 @@ std::string DbfTable::readMemo(uint32_t pointer, bool& binary) {
     return impl_->memo->read(pointer, binary);
 }
 
+void DbfTable::readMemoInto(uint32_t pointer, bool& binary, std::string& out) {
+    if (!impl_->memo) throw Error(err::MemoInvalid, "Memo file is missing or invalid: " + name_);
+    impl_->memo->readInto(pointer, binary, out);
+}
+
 uint32_t DbfTable::writeMemo(uint32_t oldPointer, std::string_view bytes, bool binary) {
     if (!impl_->memo) throw Error(err::MemoInvalid, "Memo file is missing or invalid: " + name_);
     return impl_->memo->write(oldPointer, bytes, binary);  // under the memo file's own lock
@@ -744,6 +760,7 @@ void DbfTable::lock() {
     im.lockDepth = 1;
     // Other processes append only under this lock: what was read ahead before may be stale.
     im.dropCache();
+    if (im.memo) im.memo->dropReadAhead();
 }
 
 void DbfTable::unlock() {

@@ -110,44 +110,73 @@ std::string MemoFile::validate(uint32_t pointer) const {
     }
 }
 
+std::string_view MemoFile::bytesAt(uint64_t off, size_t len) const {
+    if (off < windowOff_ || off + len > windowOff_ + window_.size()) {
+        // A read just past the last one (a scan) takes a large window; any other a small one.
+        bool onward = off >= windowOff_ && off < windowEnd_ + kWindow;
+        window_.resize(std::max(onward ? kWindow : kSmallWindow, len));
+        window_.resize(preadSome(fd_, window_.data(), window_.size(), off, "memo file"));
+        windowOff_ = off;
+        windowEnd_ = off + window_.size();
+    }
+    size_t at = static_cast<size_t>(off - windowOff_);
+    return std::string_view(window_).substr(at, std::min(len, window_.size() - at));
+}
+
 std::string MemoFile::read(uint32_t pointer, bool& binary) const {
+    std::string out;
+    readInto(pointer, binary, out);
+    return out;
+}
+
+void MemoFile::readInto(uint32_t pointer, bool& binary, std::string& out) const {
     binary = false;
     const std::string name = path_.filename().string();
     auto bad = [&](const std::string& why) {
         return Error(err::MemoInvalid, "Memo file is invalid: " + name + ", block " + std::to_string(pointer) +
                                            ": " + why);
     };
-    uint64_t size = fileSize();
     uint64_t off = uint64_t(pointer) * blockSize_;
     uint64_t headerEnd = format_ == Format::Fpt ? kFptHeader : 512;
     if (pointer == 0 || off < headerEnd) throw bad("points into the file header");
-    if (off >= size) throw bad("points past the end of the file");
 
     if (format_ == Format::Fpt) {
-        unsigned char h[8];
-        if (preadSome(fd_, h, 8, off, "memo file") < 8) throw bad("block header past the end of the file");
-        uint32_t type = be32(h);
-        uint32_t len = be32(h + 4);
+        // The file's end shows as a short read of the window: no size is asked per memo.
+        std::string_view h = bytesAt(off, 8);
+        if (h.empty()) throw bad("points past the end of the file");
+        if (h.size() < 8) throw bad("block header past the end of the file");
+        const auto* u = reinterpret_cast<const unsigned char*>(h.data());
+        uint32_t type = be32(u);
+        uint32_t len = be32(u + 4);
         if (type > 2) throw bad("unknown block type " + std::to_string(type));
-        if (len > kMaxMemo || off + 8 + len > size) throw bad("memo of " + std::to_string(len) +
-                                                              " bytes runs past the end of the file");
-        std::string data(len, '\0');
-        if (preadSome(fd_, data.data(), len, off + 8, "memo file") < len) throw bad("short read");
+        auto pastEnd = [&] { return bad("memo of " + std::to_string(len) + " bytes runs past the end of the file"); };
+        if (len > kMaxMemo) throw pastEnd();
+        if (8 + size_t(len) <= kWindow) {
+            std::string_view all = bytesAt(off, 8 + size_t(len));
+            if (all.size() < 8 + size_t(len)) throw pastEnd();
+            out.assign(all.data() + 8, len);
+        } else {
+            out.resize(len);
+            if (preadSome(fd_, out.data(), len, off + 8, "memo file") < len) throw pastEnd();
+        }
         binary = type != 1;
-        return data;
+        return;
     }
+    uint64_t size = fileSize();
+    if (off >= size) throw bad("points past the end of the file");
 
     unsigned char h[8] = {};
     size_t got = preadSome(fd_, h, 8, off, "memo file");
     if (got == 8 && h[0] == 0xFF && h[1] == 0xFF && h[2] == 0x08 && h[3] == 0x00) {
         uint32_t len = le32(h + 4);
         if (len < 8 || len > kMaxMemo || off + len > size) throw bad("memo length runs past the end of the file");
-        std::string data(len - 8, '\0');
-        if (preadSome(fd_, data.data(), data.size(), off + 8, "memo file") < data.size()) throw bad("short read");
-        return data;
+        out.resize(len - 8);
+        if (preadSome(fd_, out.data(), out.size(), off + 8, "memo file") < out.size()) throw bad("short read");
+        return;
     }
     // Text up to the first end mark (0x1A), or to the end of the file.
-    std::string data;
+    std::string& data = out;
+    data.clear();
     std::string chunk(512, '\0');
     uint64_t at = off;
     while (at < size) {
@@ -156,13 +185,12 @@ std::string MemoFile::read(uint32_t pointer, bool& binary) const {
         const char* end = static_cast<const char*>(std::memchr(chunk.data(), 0x1A, n));
         if (end) {
             data.append(chunk.data(), static_cast<size_t>(end - chunk.data()));
-            return data;
+            return;
         }
         data.append(chunk.data(), n);
         if (data.size() > kMaxMemo) throw bad("memo without end mark");
         at += n;
     }
-    return data;
 }
 
 uint32_t MemoFile::endBlock() const {
@@ -225,6 +253,7 @@ void MemoFile::writeAll(const std::string& data, uint64_t offset) {
 
 uint32_t MemoFile::write(uint32_t oldPointer, std::string_view bytes, bool binary) {
     if (!writable_) throw Error(err::ReadOnly, "Cannot update the memo file: it is read-only");
+    dropReadAhead();
     if (bytes.empty()) return 0;
     if (bytes.size() > kMaxMemo) throw Error(err::InvalidArgument, "Memo is too large");
     std::string block;

@@ -38,6 +38,11 @@ public:
     // The memo at POINTER (block number, not 0). BINARY tells a binary/object block. Throws
     // Error(MemoInvalid) for a pointer outside the file or a damaged block.
     std::string read(uint32_t pointer, bool& binary) const;
+    // The same into OUT, reusing its storage.
+    void readInto(uint32_t pointer, bool& binary, std::string& out) const;
+    // Forgets what was read ahead (the table calls it whenever it reads records from the file, so
+    // that a memo is never older than the record pointing to it).
+    void dropReadAhead() const { window_.clear(); }
     // Stores BYTES in new blocks (OLDPOINTER only tells an object block); returns the pointer (0 for
     // empty).
     uint32_t write(uint32_t oldPointer, std::string_view bytes, bool binary);
@@ -53,12 +58,21 @@ private:
     uint64_t fileSize() const;
     uint32_t endBlock() const;  // the first block past the file's end and past the next-free pointer
     void writeAll(const std::string& data, uint64_t offset);
+    // The LEN bytes at OFF from the read-ahead window, refilled at OFF when it does not hold them;
+    // fewer when the file ends first (empty at or past its end).
+    std::string_view bytesAt(uint64_t off, size_t len) const;
 
     std::filesystem::path path_;
     Format format_ = Format::Fpt;
     uint32_t blockSize_ = 512;
     int fd_ = -1;
     bool writable_ = false;
+    // Read-ahead of .fpt memos: the memos of records read one after another mostly follow each
+    // other in the file, so one read serves many of them.
+    static constexpr size_t kWindow = 256 * 1024;
+    static constexpr size_t kSmallWindow = 4096;
+    mutable std::string window_;  // the bytes at windowOff_
+    mutable uint64_t windowOff_ = 0, windowEnd_ = 0;  // where the last window began and ended
 };
 
 }  // namespace xb::detail

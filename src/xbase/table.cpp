@@ -549,7 +549,30 @@ std::string Table::decodeText(int field, std::string_view bytes) const {
 void Table::decodeTextInto(int field, std::string_view bytes, std::string& out) const {
     const FieldDef& f = fields_.at(static_cast<size_t>(field));
     if (f.type == 'C' && !(f.flags & 0x04)) return codePage_->decodeInto(bytes, out);
+    if (f.isMemo()) {
+        decodeMemoInto(field, bytes, out);
+        return;
+    }
     out = decodeField(field, bytes).asText();
+}
+
+bool Table::decodeMemoInto(int field, std::string_view bytes, std::string& out) const {
+    const FieldDef& f = fields_.at(static_cast<size_t>(field));
+    if (!f.isMemo()) throw Error(err::TypeMismatch, "Field " + f.name + " is not a memo field");
+    uint32_t p = memoPointer(field, bytes);
+    bool binary = binaryFlag(f);
+    if (p == 0) {
+        out.clear();
+        return !binary;
+    }
+    bool blockBinary = false;
+    const_cast<Table*>(this)->readMemoInto(p, blockBinary, memoBuffer_);
+    if (binary || blockBinary) {
+        out.swap(memoBuffer_);
+        return false;
+    }
+    codePage_->decodeInto(memoBuffer_, out);
+    return true;
 }
 
 Value Table::decodeField(int field, std::string_view bytes) const {

@@ -128,8 +128,12 @@ public:
     double decodeNumber(int field, std::string_view bytes) const;
     int32_t decodeDate(int field, std::string_view bytes) const;
     std::string decodeText(int field, std::string_view bytes) const;
-    // decodeText written into OUT (its storage reused; OUT must not hold BYTES).
+    // decodeText written into OUT (its storage reused; OUT must not hold BYTES). A text memo is
+    // read and decoded without building a Value.
     void decodeTextInto(int field, std::string_view bytes, std::string& out) const;
+    // A memo field's content into OUT (its storage reused): its text as UTF-8 (true), or its bytes
+    // when the field or the memo's block is binary (false).
+    bool decodeMemoInto(int field, std::string_view bytes, std::string& out) const;
 
     // Index tags: those of the structural index file (if any) and in-memory orders added to it.
     const std::vector<std::shared_ptr<IndexTag>>& tags() const { return tags_; }
@@ -170,6 +174,8 @@ protected:
     virtual void lockIndexForWrite() {}
     virtual void unlockIndexForWrite() {}
     virtual std::string readMemo(uint32_t pointer, bool& binary) = 0;
+    // The same into OUT, reusing its storage.
+    virtual void readMemoInto(uint32_t pointer, bool& binary, std::string& out) { out = readMemo(pointer, binary); }
     // Stores a memo in blocks no record points to; returns the pointer.
     virtual uint32_t writeMemo(uint32_t oldPointer, std::string_view bytes, bool binary) = 0;
     // Reacts to writes of another process before a read/write that must see them (indexes).
@@ -189,6 +195,7 @@ protected:
     std::vector<FieldDef> rawFields_;  // every descriptor as stored, hidden system fields included
     std::vector<std::shared_ptr<IndexTag>> tags_;
     std::string writeBlock_;
+    mutable std::string memoBuffer_;  // a memo's bytes on their way to decodeTextInto's caller
     friend class TableLock;
     friend class TableWriteLocks;
     friend class RecordImage;
@@ -326,6 +333,7 @@ protected:
     void lockIndexForWrite() override;
     void unlockIndexForWrite() override;
     std::string readMemo(uint32_t pointer, bool& binary) override;
+    void readMemoInto(uint32_t pointer, bool& binary, std::string& out) override;
     uint32_t writeMemo(uint32_t oldPointer, std::string_view bytes, bool binary) override;
     void syncIndexes() override;
 

@@ -1,5 +1,5 @@
 // Several processes on one table: appends under the table lock, exclusive opening, record locks,
-// and a reader that sees what another process committed.
+// and readers (single reads and chunked scans) that see what another process committed.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +7,7 @@
 
 #include "dbf_fixture.h"
 #include "xbase/table.h"
+#include "xbase/workarea.h"
 
 using namespace xb;
 using namespace dbftest;
@@ -181,4 +182,36 @@ TEST(DbfLocking, ReaderSeesWhatAnotherProcessCommitted) {
     EXPECT_TRUE(t->isDeleted(2));
     ASSERT_EQ(xbtool({"recall", file.string(), "2"}).status, 0);
     EXPECT_FALSE(t->isDeleted(2));
+}
+
+// A scan reads records and memos in large chunks, yet a record another process changes or appends
+// beyond the chunk in hand is read as committed: each chunk is read after the header's count is
+// looked at again, and memos only after the records pointing to them.
+TEST(DbfLocking, AChunkedScanSeesWhatAnotherProcessCommittedBeyondItsChunk) {
+    TempDir dir;
+    fs::path file = dir / "SCAN.DBF";
+    {
+        auto t = DbfTable::create(file, {{"NAME", 'C', 200, 0}, {"NOTE", 'M', 4, 0}});
+        for (int i = 1; i <= 3000; ++i)  // about 1,300 records of 205 bytes to a chunk
+            t->append({{0, Value::str("r" + std::to_string(i))}, {1, Value::str("memo " + std::to_string(i))}});
+    }
+    Workspace ws;
+    WorkArea& wa = ws.use(dir.path, "SCAN");
+    std::string name, note;
+    uint32_t seen = 0;
+    for (wa.goTop(); !wa.eof(); wa.skip(1)) {
+        ++seen;
+        if (wa.recno() == 100) {
+            ASSERT_EQ(xbtool({"replace", file.string(), "2500", "NOTE=changed memo"}).status, 0);
+            ASSERT_EQ(xbtool({"append", file.string(), "NAME=appended", "NOTE=late memo"}).status, 0);
+        }
+        wa.strInto(0, name);
+        wa.strInto(1, note);
+        std::string want = wa.recno() == 2500   ? "changed memo"
+                           : wa.recno() == 3001 ? "late memo"
+                                                : "memo " + std::to_string(wa.recno());
+        ASSERT_EQ(note, want) << wa.recno();
+    }
+    EXPECT_EQ(seen, 3001u);
+    EXPECT_EQ(name.substr(0, 8), "appended");
 }
