@@ -11,6 +11,14 @@
 //    is error 2091, and appends are refused with 2091 (they would leave a hole of missing records).
 //  - Memo pointers are checked when a memo is read: past the end or into a damaged block is 41.
 //
+// Scans: the third record read in a row starts reading ahead in chunks of 256 KiB. Each chunk is
+// read after the header's count is read again (records another process appended are seen) and
+// holds what the file holds (a short read); nothing else is asked of the file per record. A chunk
+// lives 200 ms and ends when the table's header lock is taken; a record another process changes
+// meanwhile is read as it was when the chunk was read, as the format promises no more. Memos are
+// read through a window of the memo file that is dropped whenever records are read from the file,
+// so a memo is never older than the record pointing to it.
+//
 // Locks: the byte ranges the format's established engines lock, so that this engine and theirs
 // exclude each other (over a network share too: the file system carries byte-range locks to the
 // server). They are open-file-description locks, which conflict with other programs' classic
