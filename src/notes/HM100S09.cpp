@@ -20,6 +20,7 @@
 #include "notes/HM100S34.h"
 #include "notes/SURFBORD.h"
 #include "notes/webtools.h"
+#include "ui/HM000S01.h"
 #include "ui/linkedit.h"
 #include "ui/ratioscale.h"
 #include "plantdata/plname.h"
@@ -656,10 +657,9 @@ void HM100S09::helpDrop(QWidget* target) {
     if (!isHelpTarget(target, &control)) return;
     rt::Session& s = session();
     s.vars.setText("callcode", *helpCallCode(control->objectName()));
-    // The help message screen shows the text of the call code.
     openHelpScreen();
 }
 
-void HM100S09::openHelpScreen() {}
+void HM100S09::openHelpScreen() { openChild(new ui::HM000S01(session(), this)); }
 
 }  // namespace notes

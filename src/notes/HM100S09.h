@@ -136,6 +136,7 @@ private:
     bool isHelpTarget(QObject* o, QWidget** control) const;
     // After a child screen: closes the editor (no question) when a close-button gesture is set.
     bool closeOnGesture();
+    // The help message screen HM000S01 for callcode, modal.
     void openHelpScreen();
     void setChanged();
     void selectRaw(int start, int length);

@@ -327,9 +327,16 @@ TEST_F(ToolsTest, CarryEndsWithClickOrEscape) {
 }
 
 TEST_F(ToolsTest, HelpDropTargets) {
+    // Each target sets its call code and opens the help message screen for it; elsewhere nothing.
     const std::vector<std::pair<const char*, const char*>> targets = {
         {"GetLast", "HM100S0901"}, {"INFO", "HM100S0904"}, {"Text1", "HM100S0905"}, {"txtFind", "HM007S1111"},
         {"cmdGoogle", "HM007S1110"}, {"hyperbutWP", "HM007S1103"}};
+    appendRow(env.sysDir.path(), "messages", {{"CALLCODE", S("HM100S0904")}, {"MESAGE", S("The notes box")}});
+    std::vector<std::string> helpShown;
+    driver.onShown("HM000S01", [&](ui::Screen* sc, int) {
+        helpShown.push_back(env.s.vars.text("callcode"));
+        sc->close();
+    });
     edit("notes", [&](notes::HM100S09* ed) {
         for (const auto& [name, code] : targets) {
             env.s.vars.setText("callcode", "          ");
@@ -345,6 +352,9 @@ TEST_F(ToolsTest, HelpDropTargets) {
         EXPECT_EQ(env.s.vars.text("callcode"), "          ");
         EXPECT_FALSE(ed->closing());
     });
+    std::vector<std::string> expected;
+    for (const auto& t : targets) expected.push_back(t.second);
+    EXPECT_EQ(helpShown, expected);
 }
 
 TEST_F(ToolsTest, LinksOpenOnClickOnlyWhileEnabled) {
