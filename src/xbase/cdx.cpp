@@ -371,6 +371,10 @@ private:
 
 namespace {
 
+// The mark of an index file that a rebuild replaced (a new file renamed over it).
+constexpr char kRebuilt[8] = {'R', 'E', 'B', 'U', 'I', 'L', 'T', '!'};
+constexpr size_t kRebuiltAt = 16;
+
 class CdxFileImpl final : public CdxFile {
 public:
     CdxFileImpl(std::shared_ptr<PageFile> f, Table& t) : file_(std::move(f)), table_(t) {}
@@ -623,9 +627,14 @@ public:
 
     // Before a write of the table, under its lock: every tag current, and none damaged.
     void sync() override {
-        if (file_->replaced()) reopen();  // another process rebuilt the file
         try {
             refreshAll();
+            // Another process rebuilt the file: the old one carries the mark.
+            if (headBuf_.size() >= kRebuiltAt + sizeof kRebuilt ? std::memcmp(headBuf_.data() + kRebuiltAt, kRebuilt, sizeof kRebuilt) == 0
+                                                                 : file_->replaced()) {
+                reopen();
+                refreshAll();
+            }
         } catch (const Error& e) {
             if (e.number() == err::TableCorrupt && shared_->damage.empty()) shared_->damage = e.what();
             throw;
@@ -645,6 +654,10 @@ public:
     }
 
     void reopen() override {
+        // The file this process has open is marked as rebuilt (in its tag directory header's
+        // reserved bytes), so that every process of this engine that still has it open finds the
+        // new one under its next lock without asking the file system.
+        if (!file_->readOnly() && file_->replaced()) file_->write(kRebuiltAt, kRebuilt, sizeof kRebuilt);
         file_->reopen();
         headBuf_.clear();
         auto dir = std::make_unique<Tree>(file_, 0);
@@ -691,7 +704,8 @@ public:
         uint32_t end = 12;
         for (auto& t : tags_) end = std::max(end, t->tree().header() + 12);
         std::vector<uint8_t>& head = headBuf_;
-        if (end <= 256 * 1024 && end <= file_->size()) {
+        const uint64_t size = file_->size();
+        if (end <= 256 * 1024 && end <= size) {
             if (head.size() < end) head.resize(end);
             file_->read(0, head.data(), end);
         } else {
@@ -713,7 +727,7 @@ public:
             }
         }
         ++shared_->syncToken;
-        if (!file_->readOnly()) file_->beginWrites();
+        if (!file_->readOnly()) file_->beginWrites(size);
         for (auto& t : tags_) {
             t->validate(head.empty() ? nullptr : head.data() + t->tree().header());
             t->trust();

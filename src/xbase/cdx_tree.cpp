@@ -183,9 +183,9 @@ void PageFile::unmap() {
     mapLen_ = 0;
 }
 
-void PageFile::beginWrites() {
+void PageFile::beginWrites(std::optional<uint64_t> known) {
     if (readOnly_) return;
-    uint64_t sz = size();
+    uint64_t sz = known ? *known : size();
     if (map_ && mapLen_ != sz) unmap();
     if (!map_ && sz > 0 && sz < (uint64_t(1) << 32)) {
         void* m = ::mmap(nullptr, static_cast<size_t>(sz), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);

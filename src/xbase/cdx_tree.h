@@ -76,7 +76,8 @@ public:
     // meanwhile): for a short while, writes go to a shared mapping of the file instead of one
     // system call each. Reads always use pread, so a file cut short by another process never
     // faults.
-    void beginWrites();
+    // SIZE: the file's size when the caller has just read it.
+    void beginWrites(std::optional<uint64_t> size = std::nullopt);
     // Reads N bytes at OFF; a read beyond the end of the file is damage (Error 2091).
     void read(uint64_t off, void* buf, size_t n) const;
     void write(uint64_t off, const void* buf, size_t n);

@@ -186,6 +186,8 @@ struct DbfTable::Impl {
     uint32_t count = 0;
     uint32_t fieldBytes = 0;  // sum of the field widths + 1
     uint16_t recLen = 0;
+    char appendHead[7] = {};  // header bytes 1-7 (date, count), as reserveAppend read them
+    std::string appendTail;   // the byte before the next record and those from it, as read then
     dev_t dev = 0;
     ino_t ino = 0;
     std::unique_ptr<MemoFile> memo;
@@ -669,10 +671,23 @@ void DbfTable::writeRecordImage(uint32_t recno, const std::string& image) {
 uint32_t DbfTable::reserveAppend() {
     Impl& im = *impl_;
     if (readOnly()) throw Error(err::ReadOnly, "Cannot update the table " + name_ + ": it is read-only");
-    uint32_t n = im.readCount();
+    // The header's date and count as they are, kept for an append that is taken back.
+    if (preadSome(im.fd, im.appendHead, sizeof im.appendHead, 1) < sizeof im.appendHead)
+        throw Error(err::TableCorrupt, "Table header is truncated");
+    uint32_t n = detail::getLe32(std::string_view(im.appendHead + 3, 4));
     if (n >= 0xFFFFFFFEu) throw Error(err::WriteFailure, "Table " + name_ + " is full; nothing appended");
     uint64_t off = im.headerLen + uint64_t(n) * recordLength_;
-    if (im.fileSize() < off)
+    // The bytes an append covers (a record and its end mark) and the one before them, in one read:
+    // whether the file holds the counted records, what to put back when the append is taken back,
+    // and the file's size when it ends within them.
+    im.appendTail.resize(size_t(recordLength_) + 2);
+    // One call: at the file's end a regular file returns what it has (preadSome would ask again).
+    ssize_t got;
+    do got = ::pread(im.fd, im.appendTail.data(), im.appendTail.size(), static_cast<off_t>(off - 1));
+    while (got < 0 && errno == EINTR);
+    if (got < 0) throw Error(err::ReadFailure, std::string("Error reading file: ") + std::strerror(errno));
+    im.appendTail.resize(static_cast<size_t>(got));
+    if (got == 0)
         throw Error(err::TableCorrupt, "Table " + name_ + " has become corrupted (the header counts " + std::to_string(n) +
                                            " records, the file holds fewer); nothing appended");
     return n + 1;
@@ -687,23 +702,24 @@ void DbfTable::appendRecordImage(uint32_t recno, const std::string& image,
     Impl& im = *impl_;
     const uint32_t n = recno - 1;
     const uint64_t off = im.headerLen + uint64_t(n) * recordLength_;
-    const uint64_t oldSize = im.fileSize();
+    // Read by reserveAppend under this lock: the header's date and count, and what the write
+    // covers (the end mark, uncounted bytes), put back when the append is taken back.
+    char oldHead[7];
+    std::memcpy(oldHead, im.appendHead, sizeof oldHead);
+    const std::string saved = im.appendTail.substr(1);
+    const bool longer = saved.size() > recordLength_;  // the file goes on past the write
+    const uint64_t oldSize = off + saved.size();
     std::string buf = image;
     const char mark = buf[0];
     buf[0] = '*';
     buf.push_back('\x1A');
-    // What the write covers (the end mark, uncounted bytes), put back when the append is undone.
-    std::string saved(static_cast<size_t>(std::min<uint64_t>(buf.size(), oldSize - off)), '\0');
-    saved.resize(preadSome(im.fd, saved.data(), saved.size(), off));
-    char oldHead[7];
-    if (preadSome(im.fd, oldHead, sizeof oldHead, 1) < sizeof oldHead) throw Error(err::TableCorrupt, "Table header is truncated");
     auto undo = [&] {
         try {
             pwriteAll(im.fd, oldHead, sizeof oldHead, 1);  // the date and the count as they were
             std::memcpy(im.stampedDate, oldHead, 3);
             im.count = n;
             pwriteAll(im.fd, saved.data(), saved.size(), off);
-            if (::ftruncate(im.fd, static_cast<off_t>(oldSize)) != 0) {
+            if (!longer && ::ftruncate(im.fd, static_cast<off_t>(oldSize)) != 0) {
                 // The file keeps the deleted record past its count: check reports it.
             }
         } catch (const Error&) {

@@ -131,6 +131,10 @@ TEST(CdxDamage, EveryKindOfDamageGivesANumberedErrorAndARebuildRepairsTheNodes) 
         {"sibling link loops", [&](std::string& b) { setLe32(b, at.leaf + 8, at.leaf); }, true},
         {"key count too large", [&](std::string& b) { b[at.leaf + 2] = '\xFF', b[at.leaf + 3] = '\x7F'; }, true},
         {"free-node list outside the file", [&](std::string& b) { setLe32(b, 4, 0x7FFFFE00); }, true},
+        {"free-node list into a live node", [&](std::string& b) { setLe32(b, 4, at.leaf); }, true},
+        {"leaf bit counts past their masks (a shift by 64)",
+         [&](std::string& b) { b[at.leaf + 20] = 32, b[at.leaf + 21] = 32, b[at.leaf + 22] = 0, b[at.leaf + 23] = 8; },
+         true},
         {"expression replaced", [&](std::string& b) { std::copy_n("#@!", 3, b.begin() + at.header + 512); }, false},
     };
     for (const Case& c : cases) {
