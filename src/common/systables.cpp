@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "common/captionseed.h"
 #include "xbase/error.h"
 #include "xbase/value.h"
 
@@ -196,6 +197,8 @@ void seed(xb::Table& t, const std::string& name, const SeedOptions& opt) {
         for (const Text& x : seedTexts())
             addRow(t, {{"CALLCODE", S(x.code)}, {"MESAGE", S(x.english)}, {"OMESAGE", S(x.other)},
                        {"ALTLANGNO", N(1)}});
+    } else if (name == "captions") {
+        seedCaptions(t, 1);  // the language row's number
     } else if (name == "language") {
         addRow(t, {{"ALTLANGNO", N(1)}, {"OLANGNAME", S("Español")}, {"PENDINGMSG", S("Traducción pendiente")},
                    {"EFLAG", N(1)}, {"OFLAG", N(2)}});

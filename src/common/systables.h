@@ -38,7 +38,8 @@ struct SeedOptions {
 // Makes FOLDER the default folder of system tables: creates the folder and every system table that
 // is missing there, seeding each table it creates with the rows the suite needs (the menu with the
 // four programs and EXIT, the program register with okversion 6, English texts of the call codes,
-// the language and its flags, colour scheme 1, the user-guide links). Tables that exist are left
+// the language and its flags, the captions of the built screens in that language (captionseed.h),
+// colour scheme 1, the user-guide links). Tables that exist are left
 // as they are. Returns the names of the tables created.
 std::vector<std::string> makeDefaultFolder(const std::filesystem::path& folder, const SeedOptions& opt = {});
 

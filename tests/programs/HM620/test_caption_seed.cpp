@@ -1,0 +1,107 @@
+// The captions that a first run seeds in the other language: every screen of the lists opened for
+// real, every caption the language switch visits has its row (with the design caption as its
+// English), the flag shows the other language and comes back to the design.
+#include "common/captionseed.h"
+#include "common/systables.h"
+#include "hm620_support.h"
+#include "notes/HM100S09.h"
+#include "programs/HM620/HM020P01.h"
+#include "programs/HM620/HM620S01.h"
+#include "programs/HM620/HM620S02.h"
+#include "programs/HM620/HM620S03.h"
+#include "programs/HM620/HM620S04.h"
+#include "programs/HM620/HM620S05.h"
+#include "ui/captions.h"
+#include "ui/k6rescale.h"
+#include "ui/shell.h"
+
+using namespace hm620test;
+
+namespace {
+
+// Every caption the switch visits on FORM: key (parent path / control) -> caption.
+std::map<std::string, std::string> visited(QWidget* form) {
+    std::map<std::string, std::string> out;
+    const std::string screen = form->objectName().toStdString();
+    auto one = [&](const std::string& dad, QWidget* w) {
+        const std::string text = ui::captionOf(w).toStdString();
+        if (!QString::fromStdString(text).trimmed().isEmpty()) out[dad + "/" + w->objectName().toStdString()] = text;
+    };
+    one("", form);
+    for (QWidget* w : ui::controlsOn(form)) {
+        if (ui::hasCaption(w)) one(screen, w);
+        if (ui::kindOf(w) == ui::ControlKind::OptionGroup)
+            for (QWidget* b : ui::controlsOn(w))
+                if (ui::hasCaption(b)) one(w->objectName().toStdString(), b);
+    }
+    return out;
+}
+
+TEST(CaptionSeed, EveryBuiltScreenSwitchesToTheOtherLanguageAndBack) {
+    Env e;
+    // The default folder's captions as a first run writes them.
+    for (const char* ext : {".dbf", ".cdx", ".fpt"}) fs::remove(e.sysDir.path() / (std::string("captions") + ext));
+    rt::makeDefaultFolder(e.sysDir.path());
+    e.family("Rosaceae", 1, "U", "notes");
+    e.genus("Rosa", "");
+    uitest::appendRow(e.sysDir.path(), "proglog", {{"PROGNAME", S("HM620")}, {"OKVERSION", N(6)}});
+
+    std::map<std::string, const rt::ScreenCaptions*> seeded;
+    for (const auto* list : rt::captionLists())
+        for (const rt::ScreenCaptions& sc : *list) seeded[sc.screen] = &sc;
+
+    for (const auto& [name, seed] : seeded) {
+        SCOPED_TRACE(name);
+        std::map<std::string, const rt::SeedCaption*> rows;
+        for (const rt::SeedCaption& c : seed->captions) {
+            const bool title = std::string(c.control) == name;
+            rows[(c.dadname ? c.dadname : title ? "" : name) + "/" + c.control] = &c;
+        }
+        bool checked = false;
+        auto check = [&](ui::Screen* sc, int n) {
+            if (n != 1) return;
+            checked = true;
+            // A list screen's title carries the program's version after the caption.
+            auto same = [&](const std::string& key, const std::string& shown, const std::string& caption) {
+                if (key == "/" + name) EXPECT_EQ(shown.rfind(caption, 0), 0u) << key << ": " << shown;
+                else EXPECT_EQ(shown, caption) << key;
+            };
+            const auto design = visited(sc);
+            for (const auto& [key, text] : design) {
+                ASSERT_TRUE(rows.count(key)) << key << " has no caption row";
+                same(key, text, rows[key]->english);
+            }
+            sc->flagClick();
+            for (const auto& [key, now] : visited(sc))
+                same(key, now, rows[key]->other ? rows[key]->other : design.at(key));
+            sc->flagClick();
+            for (const auto& [key, now] : visited(sc)) same(key, now, design.at(key));
+            sc->close();
+        };
+        e.driver.onShown(name.c_str(), check);
+        if (name == "HM620S01") {
+            ui::runProgram<hm620::HM620S01>(e.s);
+        } else {
+            ui::setRunTimeBehaviour(e.s);
+            HM020P01::setpubvars(e.s);
+            for (const char* t : {"families", "gendata", "artsourc"}) e.s.data.use(e.data(), t);
+            e.s.data.area("families").go(1);
+            e.s.data.area("gendata").go(1);
+            e.s.vars.setText("family", "Rosaceae");
+            e.s.vars.setText("info", "notes");
+            ui::Screen* sc = nullptr;
+            if (name == "HM620S02") sc = new hm620::HM620S02(e.s, false);
+            if (name == "HM620S03") sc = new hm620::HM620S03(e.s);
+            if (name == "HM620S04") sc = new hm620::HM620S04(e.s);
+            if (name == "HM620S05") sc = new hm620::HM620S05(e.s);
+            if (name == "HM100S09") sc = new notes::HM100S09(e.s, "Family");
+            if (!sc) continue;  // another program's screen: its own tests open it
+            sc->runModal();
+            HM020P01::relpubvars(e.s);
+            e.s.data.closeAll();
+        }
+        EXPECT_TRUE(checked);
+    }
+}
+
+}  // namespace
