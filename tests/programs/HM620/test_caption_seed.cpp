@@ -3,17 +3,9 @@
 // English), the flag shows the other language and comes back to the design.
 #include "common/captionseed.h"
 #include "common/systables.h"
-#include "hm620_support.h"
-#include "notes/HM100S09.h"
-#include "programs/HM620/HM020P01.h"
-#include "programs/HM620/HM620S01.h"
-#include "programs/HM620/HM620S02.h"
-#include "programs/HM620/HM620S03.h"
-#include "programs/HM620/HM620S04.h"
-#include "programs/HM620/HM620S05.h"
+#include "hm620_screens.h"
 #include "ui/captions.h"
 #include "ui/k6rescale.h"
-#include "ui/shell.h"
 
 using namespace hm620test;
 
@@ -79,27 +71,7 @@ TEST(CaptionSeed, EveryBuiltScreenSwitchesToTheOtherLanguageAndBack) {
             sc->close();
         };
         e.driver.onShown(name.c_str(), check);
-        if (name == "HM620S01") {
-            ui::runProgram<hm620::HM620S01>(e.s);
-        } else {
-            ui::setRunTimeBehaviour(e.s);
-            HM020P01::setpubvars(e.s);
-            for (const char* t : {"families", "gendata", "artsourc"}) e.s.data.use(e.data(), t);
-            e.s.data.area("families").go(1);
-            e.s.data.area("gendata").go(1);
-            e.s.vars.setText("family", "Rosaceae");
-            e.s.vars.setText("info", "notes");
-            ui::Screen* sc = nullptr;
-            if (name == "HM620S02") sc = new hm620::HM620S02(e.s, false);
-            if (name == "HM620S03") sc = new hm620::HM620S03(e.s);
-            if (name == "HM620S04") sc = new hm620::HM620S04(e.s);
-            if (name == "HM620S05") sc = new hm620::HM620S05(e.s);
-            if (name == "HM100S09") sc = new notes::HM100S09(e.s, "Family");
-            if (!sc) continue;  // another program's screen: its own tests open it
-            sc->runModal();
-            HM020P01::relpubvars(e.s);
-            e.s.data.closeAll();
-        }
+        if (!runScreen(e, name)) continue;  // another program's screen: its own tests open it
         EXPECT_TRUE(checked);
     }
 }

@@ -4,14 +4,7 @@
 #include <QLabel>
 #include <QTimer>
 
-#include "hm620_support.h"
-#include "programs/HM620/HM020P01.h"
-#include "programs/HM620/HM620S01.h"
-#include "programs/HM620/HM620S02.h"
-#include "programs/HM620/HM620S03.h"
-#include "programs/HM620/HM620S04.h"
-#include "programs/HM620/HM620S05.h"
-#include "ui/shell.h"
+#include "hm620_screens.h"
 
 using namespace hm620test;
 
@@ -95,26 +88,7 @@ TEST(Forms, LabelsStandNextToTheirBoxesAndNothingOverlapsAtTheSmallestSize) {
             checked = true;
             click(sc, "cmdClose");
         });
-        const std::string screen = c.screen;
-        if (screen == "HM620S01") {
-            ui::runProgram<hm620::HM620S01>(e.s);
-        } else {
-            ui::setRunTimeBehaviour(e.s);
-            HM020P01::setpubvars(e.s);
-            for (const char* t : {"families", "gendata", "artsourc"}) e.s.data.use(e.data(), t);
-            e.s.data.area("families").go(1);
-            e.s.data.area("gendata").go(1);
-            e.s.vars.setText("family", "Rosaceae");
-            e.s.vars.setText("familycd", "U  1");
-            ui::Screen* sc = nullptr;
-            if (screen == "HM620S02") sc = new hm620::HM620S02(e.s, false);
-            if (screen == "HM620S03") sc = new hm620::HM620S03(e.s);
-            if (screen == "HM620S04") sc = new hm620::HM620S04(e.s);
-            if (screen == "HM620S05") sc = new hm620::HM620S05(e.s);
-            sc->runModal();
-            HM020P01::relpubvars(e.s);
-            e.s.data.closeAll();
-        }
+        EXPECT_TRUE(runScreen(e, c.screen));
         EXPECT_TRUE(checked);
     }
 }
