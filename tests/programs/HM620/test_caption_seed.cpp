@@ -59,9 +59,18 @@ TEST(CaptionSeed, EveryBuiltScreenSwitchesToTheOtherLanguageAndBack) {
                 else EXPECT_EQ(shown, caption) << key;
             };
             const auto design = visited(sc);
+            bool complete = true;
             for (const auto& [key, text] : design) {
-                ASSERT_TRUE(rows.count(key)) << key << " has no caption row";
-                same(key, text, rows[key]->english);
+                if (rows.count(key)) {
+                    same(key, text, rows[key]->english);
+                } else {
+                    ADD_FAILURE() << key << " \"" << text << "\" has no caption row";
+                    complete = false;
+                }
+            }
+            if (!complete) {
+                sc->close();
+                return;
             }
             sc->flagClick();
             for (const auto& [key, now] : visited(sc))
