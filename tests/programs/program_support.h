@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -156,6 +157,49 @@ inline void clickBox(QWidget* box) {
     QMouseEvent press(QEvent::MouseButtonPress, at, box->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(box, &press);
+}
+
+// The layout of SCREEN is usable at its smallest size, at the size it opened with and at a large
+// one: every label with a buddy sits on the row of its box, just left of it; no two visible controls
+// overlap; every label and every read-only box shows the whole of its text. The screen gets its size back.
+inline void expectUsableLayout(QWidget* screen) {
+    const QSize opened = screen->size();
+    auto where = [&](QWidget* w) { return QRect(w->mapTo(screen, QPoint(0, 0)), w->size()); };
+    for (const QSize size : {screen->minimumSizeHint(), opened, QSize(1400, 1000)}) {
+        screen->resize(size);
+        QApplication::processEvents();
+        SCOPED_TRACE(QString("%1 at %2x%3").arg(screen->objectName()).arg(screen->width()).arg(screen->height()).toStdString());
+        std::vector<QWidget*> controls;
+        for (QWidget* w : screen->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                                 qobject_cast<QLineEdit*>(w) || qobject_cast<QListWidget*>(w);
+            if (control && w->isVisibleTo(screen) && !w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
+                controls.push_back(w);
+        }
+        for (size_t i = 0; i < controls.size(); ++i)
+            for (size_t j = i + 1; j < controls.size(); ++j)
+                EXPECT_FALSE(where(controls[i]).intersects(where(controls[j])))
+                    << controls[i]->objectName().toStdString() << " over " << controls[j]->objectName().toStdString();
+        for (QWidget* w : controls) {
+            if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy()) {
+                const QRect l = where(label), b = where(label->buddy());
+                EXPECT_TRUE(l.right() < b.left() && b.left() - l.right() <= 24 && l.top() <= b.center().y() &&
+                            b.center().y() <= l.bottom() && l.height() <= 3 * b.height())
+                    << label->objectName().toStdString() << " is not beside its box";
+            }
+            if (auto* label = qobject_cast<QLabel*>(w)) {
+                const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+                EXPECT_TRUE(label->height() >= needed && (label->wordWrap() || label->width() >= label->sizeHint().width()))
+                    << label->objectName().toStdString() << " cuts its text";
+            }
+            if (auto* box = qobject_cast<QLineEdit*>(w); box && box->isReadOnly()) {
+                const int room = box->contentsRect().width() - box->textMargins().left() - box->textMargins().right() - 8;
+                EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()), room)
+                    << box->objectName().toStdString() << " cuts \"" << box->text().toStdString() << "\"";
+            }
+        }
+    }
+    screen->resize(opened);
 }
 
 // The current folder for a scope (the menu table is opened from the start-up folder).
