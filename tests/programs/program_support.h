@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -200,6 +201,31 @@ inline void expectUsableLayout(QWidget* screen) {
         }
     }
     screen->resize(opened);
+}
+
+// The layout check on a program's screens as a user reaches them: the list screen, the work screen
+// WORK opened for adding (button ADD) and for changing the first row (button EDIT; PREPARE runs on
+// it first), and the screen USAGE that its Show opens. Returns the screens checked, in order.
+inline std::vector<QString> checkEveryLayout(uitest::Driver& driver, QWidget* list, const QString& work,
+                                             const QString& usage, const char* add, const char* edit,
+                                             const std::function<void(ui::Screen*)>& prepare) {
+    std::vector<QString> checked;
+    driver.onShown(usage, [&](ui::Screen* sc, int) {
+        expectUsableLayout(sc);
+        checked.push_back(sc->name());
+        sc->close();
+    });
+    driver.onShown(work, [&](ui::Screen* sc, int n) {
+        if (n == 2) prepare(sc);
+        expectUsableLayout(sc);
+        checked.push_back(sc->name());
+        if (n == 2) click(sc, "NOPshow");
+        sc->close();
+    });
+    expectUsableLayout(list);
+    click(list, add);
+    click(list, edit);
+    return checked;
 }
 
 // The current folder for a scope (the menu table is opened from the start-up folder).

@@ -11,27 +11,12 @@ TEST(Layout, EveryScreenIsUsableFromItsSmallestSize) {
     env.origin(1, "Nursery");
     env.plant(1, "Abelia", "grandiflora");
     env.specimen(1, "2024-0001", 1);
-    std::vector<QString> checked;
-    env.driver.onShown("HM641S03", [&](ui::Screen* sc, int) {
-        expectUsableLayout(sc);
-        checked.push_back(sc->name());
-        sc->close();
-    });
-    env.driver.onShown("HM641S02", [&](ui::Screen* sc, int n) {
-        if (n == 2) {
-            click(sc, "cmdcalc");
-            // The count of a big database: six figures.
-            ctl<QLineEdit>(sc, "NOP")->setText("123456");
-        }
-        expectUsableLayout(sc);
-        checked.push_back(sc->name());
-        if (n == 2) click(sc, "NOPshow");
-        sc->close();
-    });
     auto* list = env.openList();
-    expectUsableLayout(list);
-    click(list, "ADDnew");
-    click(list, "cmdEDIT");
+    const auto checked = checkEveryLayout(env.driver, list, "HM641S02", "HM641S03", "ADDnew", "cmdEDIT", [](ui::Screen* sc) {
+        click(sc, "cmdcalc");
+        // The count of a big database: six figures.
+        ctl<QLineEdit>(sc, "NOP")->setText("123456");
+    });
     EXPECT_EQ(checked, (std::vector<QString>{"HM641S02", "HM641S02", "HM641S03"}));
     list->close();
 }
