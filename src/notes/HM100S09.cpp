@@ -447,10 +447,11 @@ bool HM100S09::reactToGestures() { return closeOnGesture(); }
 
 bool HM100S09::closeOnGesture() {
     rt::Session& s = session();
+    if (closing()) return true;
     if (!s.vars.logicalOr("getoutprog", false) && !s.vars.logicalOr("goscreen1", false)) return false;
-    leaving_ = true;
+    // Changed notes are not dropped unasked: the close box's question; No clears the gestures.
     close();
-    return true;
+    return closing();
 }
 
 void HM100S09::setNotes(const QString& raw, int caret) {
@@ -515,6 +516,13 @@ bool HM100S09::event(QEvent* e) {
 void HM100S09::openView(ui::Screen* view) {
     view_ = view;
     qApp->installEventFilter(this);
+    // A close-button gesture on the view's Done acts when the view has closed, not at some later
+    // child screen's return.
+    connect(view, &QDialog::finished, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { if (!closing()) guarded("ViewClosed", [this] { closeOnGesture(); }); },
+            Qt::QueuedConnection);
+    });
     openModeless(view);
 }
 

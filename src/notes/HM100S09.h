@@ -17,8 +17,9 @@
 // Ways out: Save Changes; Close (asks "Discard changes?" when the notes are changed; a right-click
 // also sets getoutprog, a turn of the mouse wheel goscreen1); the window's close box or a close
 // request from outside, which asks whether to continue without saving and, on No, stays open with
-// both gestures cleared; a return from a child screen with getoutprog or goscreen1 set closes the
-// editor without a question (the changes are dropped).
+// both gestures cleared. A return from a child screen with getoutprog or goscreen1 set, and a view
+// closed by a gesture on its Done, close the editor the same way: at once when the notes are
+// unchanged, after the close box's question when they are changed (No stays, the gestures cleared).
 //
 // The tools (webtools.h has their rules): Web Address, its Paste and Go to Web Page (the system's
 // browser, through the one checked path rt::hypug), VIEW and the right-click on a selection (the
@@ -134,7 +135,8 @@ private:
     void startCarry(const QString& text);
     void startHelpDrag();
     bool isHelpTarget(QObject* o, QWidget** control) const;
-    // After a child screen: closes the editor (no question) when a close-button gesture is set.
+    // After a child screen or a view: closes the editor when a close-button gesture is set (changed
+    // notes: after the close box's question); true when the editor is closing.
     bool closeOnGesture();
     // The help message screen HM000S01 for callcode, modal.
     void openHelpScreen();

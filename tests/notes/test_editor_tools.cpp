@@ -283,6 +283,41 @@ TEST_F(ToolsTest, GetAndLastWithThePickerTable) {
     }
 }
 
+// A gesture on the picker's Quit closes the editor on its return, but changed notes are not dropped
+// unasked: the editor's question, and No keeps the editor and its text with the gestures cleared.
+TEST_F(ToolsTest, PickerGestureAsksBeforeDroppingChangedNotes) {
+    struct Case {
+        bool wheel, changed;
+        rt::Answer answer;
+        bool closes;
+    };
+    for (const Case c : {Case{true, false, rt::Answer::Yes, true}, Case{false, true, rt::Answer::Yes, true},
+                         Case{false, true, rt::Answer::No, false}, Case{true, true, rt::Answer::No, false}}) {
+        SCOPED_TRACE(::testing::Message() << "wheel " << c.wheel << " changed " << c.changed);
+        env.s.vars.setLogical("getoutprog", false);
+        env.s.vars.setLogical("goscreen1", false);
+        driver.onShown("HM100S17", [&](ui::Screen* sc, int) {
+            env.dialogs->clear();
+            if (c.changed) env.dialogs->answer(c.answer);
+            if (c.wheel)
+                wheelTurn(sc->findChild<QPushButton*>("Escape"));
+            else
+                rightClick(sc->findChild<QPushButton*>("Escape"));
+        });
+        edit("Notes here", [&](notes::HM100S09* ed) {
+            QPointer<notes::HM100S09> alive(ed);
+            if (c.changed) info(ed)->insertPlainText("More ");
+            click(ed, "GetSource");
+            EXPECT_EQ(!alive || alive->closing(), c.closes);
+            EXPECT_EQ(env.dialogs->messages().size(), c.changed ? 1u : 0u);
+            EXPECT_EQ(env.s.vars.logical("getoutprog"), c.closes && !c.wheel);
+            EXPECT_EQ(env.s.vars.logical("goscreen1"), c.closes && c.wheel);
+            if (!c.closes) EXPECT_EQ(alive->memo().raw(), "More Notes here");
+        });
+        EXPECT_FALSE(env.s.vars.logical("acceptchg"));
+    }
+}
+
 TEST_F(ToolsTest, CarryEndsWithClickOrEscape) {
     // Last before any Show or Get empties the source box and carries nothing.
     edit("notes", [&](notes::HM100S09* ed) {

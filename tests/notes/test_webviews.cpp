@@ -227,27 +227,56 @@ TEST_F(ViewsTest, ViewRefusesWhatIsNotAWebPageOrDocument) {
     });
 }
 
-TEST_F(ViewsTest, DoneGestureStaysSetUntilTheNextModalChildReturns) {
+// A gesture on a view's Done acts when the view closes: unchanged notes close the editor with the
+// gesture passed on; changed notes get the editor's question first, and No keeps the editor, its
+// text and nothing armed (a later child screen's return or the editor's own close does not act on it).
+TEST_F(ViewsTest, DoneGestureActsWhenTheViewClosesAndAsksForChangedNotes) {
     const std::string page = writeFile("doc.txt", "plain document");
     driver.onShown("SURFBORD", [&](ui::Screen* sc, int) { sc->findChild<QPushButton*>("cmdClose")->click(); });
-    bool closedWithoutQuestion = false;
-    edit(page, [&](notes::HM100S09* ed) {
-        ed->findChild<ui::LinkEdit*>("INFO")->insertPlainText("changed ");
-        ed->setRawSelection(8, static_cast<int>(page.size()));
-        ed->findChild<QPushButton*>("PASTEADDR")->click();
-        ed->findChild<QPushButton*>("ViewDOCS")->click();
-        auto* v = openView<notes::HM100S34>(ed, "HM100S34");
-        ASSERT_NE(v, nullptr);
-        rightClick(v->findChild<QPushButton*>("Escape"));
-        EXPECT_TRUE(env.s.vars.logical("getoutprog"));
-        EXPECT_FALSE(ed->closing());  // the editor was not held up and does not test it now
-        QPointer<notes::HM100S09> alive(ed);
-        env.dialogs->clear();
-        ed->findChild<QPushButton*>("cmdSurfBord")->click();
-        closedWithoutQuestion = (!alive || alive->closing()) && env.dialogs->messages().empty();
-    });
-    EXPECT_TRUE(closedWithoutQuestion);
-    EXPECT_FALSE(env.s.vars.logical("acceptchg"));
+    struct Case {
+        bool wheel, changed;
+        rt::Answer answer;  // to the editor's question (changed notes only)
+        bool closes;
+    };
+    for (const Case c : {Case{false, false, rt::Answer::Yes, true}, Case{true, false, rt::Answer::Yes, true},
+                         Case{false, true, rt::Answer::Yes, true}, Case{true, true, rt::Answer::Yes, true},
+                         Case{false, true, rt::Answer::No, false}, Case{true, true, rt::Answer::No, false}}) {
+        SCOPED_TRACE(::testing::Message() << "wheel " << c.wheel << " changed " << c.changed);
+        env.s.vars.setLogical("getoutprog", false);
+        env.s.vars.setLogical("goscreen1", false);
+        edit(page, [&](notes::HM100S09* ed) {
+            QPointer<notes::HM100S09> alive(ed);
+            if (c.changed) ed->findChild<ui::LinkEdit*>("INFO")->insertPlainText("changed ");
+            const int at = c.changed ? 8 : 0;
+            ed->setRawSelection(at, static_cast<int>(page.size()));
+            ed->findChild<QPushButton*>("PASTEADDR")->click();
+            ed->findChild<QPushButton*>("ViewDOCS")->click();
+            auto* v = openView<notes::HM100S34>(ed, "HM100S34");
+            ASSERT_NE(v, nullptr);
+            env.dialogs->clear();
+            if (c.changed) env.dialogs->answer(c.answer);
+            if (c.wheel)
+                wheelTurn(v->findChild<QPushButton*>("Escape"));
+            else
+                rightClick(v->findChild<QPushButton*>("Escape"));
+            waitFor([&] { return !alive || alive->closing() || !env.dialogs->messages().empty(); }, 3000);
+            waitFor([] { return false; }, 100);
+            EXPECT_EQ(!alive || alive->closing(), c.closes);
+            EXPECT_EQ(env.dialogs->messages().size(), c.changed ? 1u : 0u);
+            EXPECT_EQ(env.s.vars.logical("getoutprog"), c.closes && !c.wheel);
+            EXPECT_EQ(env.s.vars.logical("goscreen1"), c.closes && c.wheel);
+            if (c.closes) return;
+            EXPECT_EQ(alive->memo().raw().toStdString(), "changed " + page);
+            ed->findChild<QPushButton*>("cmdSurfBord")->click();  // a modal child's return acts on nothing
+            EXPECT_FALSE(alive->closing());
+            env.dialogs->answer(rt::Answer::Yes);
+            ed->findChild<QPushButton*>("cmdClose")->click();  // Discard changes? Yes: no gesture passed on
+            EXPECT_TRUE(!alive || alive->closing());
+            EXPECT_FALSE(env.s.vars.logical("getoutprog"));
+            EXPECT_FALSE(env.s.vars.logical("goscreen1"));
+        });
+        EXPECT_FALSE(env.s.vars.logical("acceptchg"));
+    }
 }
 
 }  // namespace
