@@ -239,7 +239,7 @@ void seed(xb::Table& t, const std::string& name, const SeedOptions& opt) {
     } else if (name == "userpref") {
         addRow(t, {{"USERCD", N(1)}, {"USERGUID", S("R")}});
     } else if (name == "syspaths") {
-        addRow(t, {{"UGLOCPATH", S("./userguide/")}});
+        addRow(t, {{"UGLOCPATH", S(opt.userGuideFolder)}});
     } else if (name == "parametr") {
         addRow(t, {{"SYSISSUE", S("")}, {"USERFONT", S("")}});
     }

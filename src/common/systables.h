@@ -33,6 +33,9 @@ void createSystemTable(const std::filesystem::path& folder, std::string_view nam
 struct SeedOptions {
     // Base address of the on-line user guide written into uglinks.
     std::string userGuideAddress = "https://plantsuite.example.org/userguide/";
+    // The folder of the local user guide written into syspaths (the host gives the folder of the
+    // pages installed with the suite).
+    std::string userGuideFolder = "./userguide/";
 };
 
 // Makes FOLDER the default folder of system tables: creates the folder and every system table that

@@ -202,6 +202,7 @@ bool Host::start() {
     try {
         rt::SeedOptions seed;
         seed.userGuideAddress = settings_.userGuideAddress;
+        seed.userGuideFolder = (exeFolder_ / ".." / "userguide").lexically_normal().string() + "/";
         rt::makeDefaultFolder(settings_.systemFolder, seed);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "plantsuite: cannot make the default folder %s: %s\n", settings_.systemFolder.c_str(),

@@ -6,9 +6,9 @@
 
 #include "common/links.h"
 #include "ui/HM000R01.h"
+#include "common/storable.h"
 #include "common/tables.h"
 #include "common/text.h"
-#include "xbase/codepage.h"
 #include "xbase/error.h"
 #include "xbase/workarea.h"
 
@@ -160,14 +160,7 @@ void HM000S01::notice(const std::string& text, const std::string& title, int tim
 }
 
 bool HM000S01::storable(xb::WorkArea& messages, const std::string& text) {
-    try {
-        messages.table().codePage().encode(text);
-        return true;
-    } catch (const xb::Error& e) {
-        if (e.number() != xb::err::CharNotInCodePage) throw;
-        notice(e.what(), "Warning");
-        return false;
-    }
+    return rt::checkStorable(session(), messages, {text});
 }
 
 void HM000S01::masterSave() {

@@ -3,6 +3,7 @@
 #include "ui_HM100S68.h"
 
 #include "common/folders.h"
+#include "common/storable.h"
 #include "common/tables.h"
 #include "common/text.h"
 #include "common/userguide.h"
@@ -81,6 +82,7 @@ void HM100S68::saveLocation() {
         rt::UseTable paths(s, "syspaths");
         paths->setOrder("");
         paths->goTop();
+        if (!rt::checkStorable(s, *paths, {folder})) return;
         if (!paths->eof()) {
             paths->replace("UGLOCPATH", xb::Value::str(folder));
             saved = true;

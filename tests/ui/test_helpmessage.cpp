@@ -7,7 +7,9 @@
 #include <QPlainTextEdit>
 #include <QTextBrowser>
 
+#include "support/files.h"
 #include "ui/HM000S01.h"
+#include "ui/report.h"
 #include "uitest_support.h"
 #include "xbase/workarea.h"
 
@@ -186,6 +188,27 @@ TEST(HelpMessage, PlainBuildLeavesTheHostAsItWas) {
     EXPECT_EQ(ui::helpBuildOf(h.s), ui::HelpBuild::Plain);
     h.s.vars.setText("progname", "HM611/8");
     EXPECT_EQ(ui::helpBuildOf(h.s), ui::HelpBuild::Editing);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HelpMessage, PrintsTheShownTextUnderTheScreenCode) {
+    Help h;
+    h.language();
+    h.text("HM611S0101", "Water well\r\nevery morning", "Riegue bien");
+    h.s.vars.setLogical("PA_altlang", false);
+    h.s.vars.setLogical("puPrintPdf", true);
+    h.open("HM611S0101", [&](ui::HM000S01* sc) { sc->findChild<QAbstractButton*>("cmdPRINT")->click(); });
+    xb::WorkArea& p = h.s.data.area("printtop");
+    p.goTop();
+    EXPECT_EQ(p.str("helptopic"), "Help Content for screen:-HM611S01");
+    EXPECT_EQ(p.str("helpdets"), "Water well\r\nevery morning");
+    const auto pdf = ui::reportPdfFile(h.s, "HM000R01");
+    const std::string text = testsupport::capture("pdftotext -layout " + pdf.string() + " - 2>&1");
+    EXPECT_NE(text.find("Help Content for screen:-HM611S01"), std::string::npos) << text;
+    EXPECT_NE(text.find("every morning"), std::string::npos) << text;
 }
 
 }  // namespace

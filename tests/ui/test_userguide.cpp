@@ -210,3 +210,32 @@ TEST(UserGuide, LabelClickAndMenuBars) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UserGuide, OptionsScreenIsReleasedWhenItsOpenerIsActiveAgain) {
+    Guide g;
+    g.s.vars.setLogical("windowshade", true);
+    auto* host = new Host(g.s);
+    ASSERT_TRUE(host->runModeless());
+    QApplication::processEvents();
+    ui::userGuideLink(host, host->label, "UG611S0101");
+    g.dialogs->menuBar(5);
+    uitest::rightClick(host->label);
+    QApplication::processEvents();
+    QPointer<ui::HM100S68> opts = host->findChild<ui::HM100S68*>();
+    ASSERT_FALSE(opts.isNull());
+    EXPECT_TRUE(opts->isVisible());
+    EXPECT_EQ(g.registry(), (std::vector<std::string>{"MAINFORM", "HM611S01", "HM100S68"}));
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(host, &activate);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(opts.isNull() || !opts->isVisible());
+    EXPECT_EQ(g.registry(), (std::vector<std::string>{"MAINFORM", "HM611S01"}));
+    EXPECT_TRUE(host->offdoing().isEmpty());
+    host->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace

@@ -2,10 +2,10 @@
 
 #include "ui_HM611S02.h"
 
+#include "common/storable.h"
 #include "common/text.h"
 #include "plantdata/cultures.h"
 #include "ui/uglink.h"
-#include "xbase/codepage.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
 #include "xbase/workarea.h"
@@ -112,23 +112,13 @@ bool HM611S02::takeTexts(std::string& todo, std::string& done) {
 }
 
 bool HM611S02::storable(const std::string& todo, const std::string& done) {
-    const xb::CodePage& cp = session().data.area("cultures").table().codePage();
-    for (const std::string* t : {&todo, &done}) {
-        std::string bad;
-        for (char32_t ch : QString::fromStdString(*t).toUcs4()) {
-            const std::string one = QString::fromUcs4(&ch, 1).toStdString();
-            try {
-                cp.encode(one);
-            } catch (const xb::Error&) {
-                bad = one;
-                break;
-            }
-        }
-        if (bad.empty()) continue;
-        session().dialogs().message({"The character " + bad + " cannot be stored in this database (code page " +
-                                         std::to_string(cp.number()) + ")",
-                                     "Warning", rt::Icon::Exclamation, rt::Buttons::Ok, 1, 0});
-        (t == &todo ? form_->culturede : form_->culturedea)->setFocus();
+    xb::WorkArea& c = session().data.area("cultures");
+    if (!rt::checkStorable(session(), c, {todo})) {
+        form_->culturede->setFocus();
+        return false;
+    }
+    if (!rt::checkStorable(session(), c, {done})) {
+        form_->culturedea->setFocus();
         return false;
     }
     return true;
