@@ -25,6 +25,12 @@ const ui::Program& program() {
     return p;
 }
 
+void alignHeadings(const QWidget* list, QWidget* todo, QWidget* done) {
+    const int w = list->fontMetrics().horizontalAdvance(QString(28, QLatin1Char(' ')));
+    todo->setFixedWidth(w);
+    done->setFixedWidth(w);
+}
+
 HM611S01::HM611S01(rt::Session& s, QWidget* parent) : ui::ListScreen(s, "HM611S01", program(), parent) {
     options().gestures = ui::Gestures::None;
     options().afterChild = ui::AfterChild::ListScreen;
@@ -45,6 +51,11 @@ void HM611S01::setup() {
     on(form_->cmdMerge, &QAbstractButton::clicked, "cmdMerge.Click", [this] { merge(); });
     on(form_->BMindx, &QListWidget::itemDoubleClicked, "BMindx.DblClick", [this] { openSelected(); });
     ui::userGuideLink(this, form_->UGlink, "UG611S0101");
+}
+
+void HM611S01::showEvent(QShowEvent* e) {
+    ui::ListScreen::showEvent(e);
+    if (form_) alignHeadings(form_->BMindx, form_->lblToDo, form_->lblDone);
 }
 
 void HM611S01::fillBM() {

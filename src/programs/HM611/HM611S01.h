@@ -15,6 +15,10 @@ class HM611S01;
 
 namespace hm611 {
 
+// Sets the widths of the column headings TODO and DONE above LIST so that they stand over the
+// columns of the row text in the list's font (25 characters and " - " each).
+void alignHeadings(const QWidget* list, QWidget* todo, QWidget* done);
+
 // The program as the shell runs it: code, version, modeless list screen, tables, its variables.
 const ui::Program& program();
 
@@ -39,6 +43,7 @@ public:
 protected:
     void buildControls() override;
     void setup() override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     // The code of the selected row, empty when none is selected or it is the "None" row.

@@ -3,6 +3,7 @@
 #include "ui_HM611S03.h"
 
 #include "common/text.h"
+#include "programs/HM611/HM611S01.h"
 #include "ui/uglink.h"
 #include "xbase/workarea.h"
 
@@ -55,6 +56,11 @@ void HM611S03::setup() {
     });
     on(form_->cmdMerge, &QAbstractButton::clicked, "cmdMerge.Click", [this] { merge(); });
     ui::userGuideLink(this, form_->UGlink, "UG611S0301");
+}
+
+void HM611S03::showEvent(QShowEvent* e) {
+    ui::Screen::showEvent(e);
+    if (form_) alignHeadings(form_->cultsx, form_->lblToDo, form_->lblDone);
 }
 
 void HM611S03::showUsage(bool source, const HM011P01::Usage& u) {

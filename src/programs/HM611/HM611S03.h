@@ -33,6 +33,7 @@ public:
 protected:
     void buildControls() override;
     void setup() override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     // Shows the target of the current cultures record, or the "NOT FOUND" state when FOUND is false.
