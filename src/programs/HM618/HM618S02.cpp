@@ -12,6 +12,17 @@
 
 namespace hm618 {
 
+namespace {
+
+// What BOX holds, trimmed at both ends; a box left as it was loaded gives back the text as stored
+// (blanks before it included), so an entry the user did not touch never counts as changed.
+std::string entry(const QLineEdit* box, const std::string& stored) {
+    const std::string typed = box->text().toStdString();
+    return !stored.empty() && typed == xb::rtrim(stored) ? xb::rtrim(stored) : rt::trim(typed);
+}
+
+}  // namespace
+
 HM618S02::HM618S02(rt::Session& s, bool adding, QWidget* parent)
     : ui::Screen(s, "HM618S02", parent), adding_(adding) {}
 
@@ -58,8 +69,8 @@ void HM618S02::warn(const char* text, const char* title) {
 }
 
 bool HM618S02::takeEntries(std::string& name, std::string& code) {
-    name = rt::trim(form_->groupname->text().toStdString());
-    code = rt::trim(form_->group->text().toStdString());
+    name = entry(form_->groupname, ogroupname_);
+    code = entry(form_->group, ogroup_);
     if (name.empty()) {
         warn("Plant Type cannot be blank", "Warning");
         form_->groupname->setFocus();
@@ -145,8 +156,8 @@ void HM618S02::saveChanges() {
 void HM618S02::deleteType() {
     rt::Session& s = session();
     xb::ExactOn exact(s.data.settings);
-    if (!xb::textEqualsWhole(rt::trim(form_->groupname->text().toStdString()), ogroupname_) ||
-        !xb::textEqualsWhole(rt::trim(form_->group->text().toStdString()), ogroup_)) {
+    if (!xb::textEqualsWhole(entry(form_->groupname, ogroupname_), ogroupname_) ||
+        !xb::textEqualsWhole(entry(form_->group, ogroup_), ogroup_)) {
         warn("Do NOT change a profile before attempting to delete a record\n\n"
              "You cannot be sure what you are going to delete\n\n"
              "If you wish to delete this record, Press Escape button and try again",

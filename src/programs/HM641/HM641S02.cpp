@@ -12,6 +12,17 @@
 
 namespace hm641 {
 
+namespace {
+
+// What BOX holds, trimmed at both ends; a box left as it was loaded gives back the text as stored
+// (blanks before it included), so a description the user did not touch never counts as changed.
+std::string entry(const QLineEdit* box, const std::string& stored) {
+    const std::string typed = box->text().toStdString();
+    return !stored.empty() && typed == xb::rtrim(stored) ? xb::rtrim(stored) : rt::trim(typed);
+}
+
+}  // namespace
+
 HM641S02::HM641S02(rt::Session& s, bool adding, QWidget* parent)
     : ui::Screen(s, "HM641S02", parent), adding_(adding) {
     options().tutorialButton = false;
@@ -62,7 +73,7 @@ void HM641S02::warn(const char* text, const char* title, rt::Icon icon) {
 
 bool HM641S02::takeDescription(std::string& text) {
     rt::Session& s = session();
-    text = rt::trim(form_->originDe->text().toStdString());
+    text = entry(form_->originDe, oOriginDe_);
     if (text.empty()) {
         warn("Origin Description cannot be blank", "Warning");
         form_->originDe->setFocus();
@@ -125,7 +136,7 @@ size_t HM641S02::showCount(size_t n) {
 void HM641S02::deleteOrigin() {
     rt::Session& s = session();
     xb::ExactOn exact(s.data.settings);
-    if (!xb::textEqualsWhole(rt::trim(form_->originDe->text().toStdString()), oOriginDe_)) {
+    if (!xb::textEqualsWhole(entry(form_->originDe, oOriginDe_), oOriginDe_)) {
         warn("Do NOT change a profile before attempting to delete a record\n\n"
              "You cannot be sure what you are going to delete\n\n"
              "If you wish to delete this record, Press Close button and try again",

@@ -253,6 +253,43 @@ TEST(TypeWork, DeleteWithAndWithoutPlants) {
     }
 }
 
+// A type that another program stored with blanks before its code and name: boxes left as loaded are
+// not changes, so Save Changes asks nothing and keeps the stored texts, and Delete is not refused.
+TEST(TypeWork, EntriesLeftAsLoadedAreNotChanges) {
+    for (const bool deleting : {false, true}) {
+        SCOPED_TRACE(deleting ? "Delete" : "Save Changes");
+        Env env;
+        env.type(" HERB", " Herbs");
+        env.plant("Mentha", " HERB");
+        env.plant("Salvia", " HERB");
+        env.dialogs->answer(rt::Answer::Yes);
+        bool stayedOpen = true;
+        env.driver.onShown("HM618S02", [&](ui::Screen* sc, int) {
+            ctl<QCheckBox>(sc, "chkLasts1year")->setChecked(true);
+            click(sc, deleting ? "DELETE" : "CHANGE");
+            stayedOpen = sc->isVisible();
+            if (stayedOpen) sc->close();
+        });
+        auto* list = env.openList();
+        click(list, "cmdEdit");
+        list->close();
+        EXPECT_FALSE(stayedOpen);
+        if (deleting) {
+            EXPECT_EQ(env.texts(), std::vector<std::string>{"There are 2 plants using this Plant type\n\n"
+                                                            "If you delete this record, these plants will lose their Plant Type definition\n\n"
+                                                            "Consider giving the Plant Type a new name\n\n"
+                                                            "Are you sure you wish to delete this record ?"});
+            EXPECT_TRUE(env.types().empty());
+            EXPECT_EQ(env.plants(), (std::vector<std::string>{"Mentha|", "Salvia|"}));
+        } else {
+            EXPECT_TRUE(env.texts().empty());
+            EXPECT_EQ(env.types(), std::vector<std::string>{" HERB| Herbs|True"});
+            EXPECT_EQ(env.plants(), (std::vector<std::string>{"Mentha| HERB", "Salvia| HERB"}));
+        }
+        for (const char* t : {"plants", "plantgrp"}) expectChecked(env.data(), t);
+    }
+}
+
 TEST(TypeWork, TextTheTablesCannotStoreIsRefusedBeforeAnythingIsWritten) {
     const std::string one = "The character \u0141 cannot be stored in this database (code page 1252)";
     struct Case {

@@ -237,6 +237,35 @@ TEST(OriginWork, DeleteAsksWithTheCountAndClearsTheSpecimens) {
     }
 }
 
+// An origin that another program stored with blanks before its description: the box left as loaded
+// is not a change, so Change keeps the stored text and Delete is not refused.
+TEST(OriginWork, ADescriptionLeftAsLoadedIsNotAChange) {
+    for (const bool deleting : {false, true}) {
+        SCOPED_TRACE(deleting ? "Delete" : "Change");
+        Env env;
+        env.origin(1, " Nursery");
+        env.origin(2, "Nursery");
+        bool stayedOpen = true;
+        env.driver.onShown("HM641S02", [&](ui::Screen* sc, int) {
+            ctl<QCheckBox>(sc, "chkSeed")->setChecked(true);
+            click(sc, deleting ? "cmdDELETE" : "cmdCHANGE");
+            stayedOpen = sc->isVisible();
+            if (stayedOpen) sc->close();
+        });
+        auto* list = env.openList();
+        selectRow(list, "ORIGSx", 1);
+        click(list, "cmdEDIT");
+        EXPECT_EQ(env.outcome()[0], deleting ? 3 : 2);
+        list->close();
+        EXPECT_FALSE(stayedOpen);
+        EXPECT_TRUE(env.texts().empty());
+        const std::vector<std::string> kept = deleting ? std::vector<std::string>{"2|Nursery||False|False"}
+                                                       : std::vector<std::string>{"1| Nursery||False|True", "2|Nursery||False|False"};
+        EXPECT_EQ(env.origins(), kept);
+        expectChecked(env.data(), "origins");
+    }
+}
+
 TEST(OriginWork, DeleteRefusesAnEditedDescriptionAndCalculateCounts) {
     Used env;
     QStringList counts;
