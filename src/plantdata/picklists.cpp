@@ -194,6 +194,7 @@ void fillplts(rt::Session& s, std::string_view genus) {
                                        {"calcedsmns", 'N', 4, 0}});
     const std::string want = xb::upperText(std::string(genus.substr(std::min(genus.find_first_not_of(' '), genus.size()))));
     xb::WorkArea& p = s.data.area("plants");
+    PlnameLookups names(s);
     OrderedRows out(po, {{"plixname", 120}, {"abrcollect", 20}, {"colour", 35}});
     const int fName = out.field("plname"), fNo = out.field("plantno"), fKey = out.field("plixname"),
               fColl = out.field("abrcollect"), fGroup = out.field("plgroup"), fColour = out.field("colour"),
@@ -202,8 +203,8 @@ void fillplts(rt::Session& s, std::string_view genus) {
     if (seekFrom(s, p, "name", want)) {
         for (; !p.eof() && rt::beginsWith(xb::upperText(p.str("genus")), want); p.skip()) {
             const uint32_t rec = p.recno();
-            const std::string name = rt::cutChars(getPlname(s, PlnameSwitches::pickList()), 120);
-            const std::string key = rt::cutChars(getPlxname(s), 120);
+            const std::string name = rt::cutChars(getPlname(s, PlnameSwitches::pickList(), names), 120);
+            const std::string key = rt::cutChars(getPlxname(s, names), 120);
             const std::string colour = rt::cutChars(colourText(p), 35), group = groupText(p);
             genera.insert(p.num("genuscd"));
             out.add({{fName, Value::str(name)},
@@ -217,6 +218,7 @@ void fillplts(rt::Session& s, std::string_view genus) {
             p.go(rec);
         }
     }
+    names.finish();
     s.vars.setLogical("hasdivs", anyDivisions(s, genera));
     setPlts(s, out.finish(), {"None", initno, Value::number(0)});
     s.data.select("plants");
@@ -225,6 +227,7 @@ void fillplts(rt::Session& s, std::string_view genus) {
 void fillpltsCult(rt::Session& s, double genuscd) {
     const Value initno = s.vars.get("initno");
     xb::WorkArea& p = s.data.area("plants");
+    PlnameLookups names(s);
     std::vector<Row> rows;
     if (seekFrom(s, p, "gcxcult", plantdata::str10(genuscd))) {
         for (; !p.eof() && p.num("genuscd") == genuscd; p.skip()) {
@@ -232,12 +235,13 @@ void fillpltsCult(rt::Session& s, double genuscd) {
             const bool trade = xb::alltrim(p.str("sspcode")) == "T" && !xb::alltrim(p.str("subspecies")).empty();
             if (!trade && xb::alltrim(p.str("cultivar")).empty()) continue;
             const std::string head = trade ? p.str("subspecies") + " (Trade)  " : p.str("cultivar");
-            const std::string name = getPlname(s, PlnameSwitches::pickList());
+            const std::string name = getPlname(s, PlnameSwitches::pickList(), names);
             rows.push_back({head + " " + name + colourText(p) + groupText(p) + " " + photosMarker(s, p.num("plantno")),
                             p.get("plantno"), Value::number(0)});
             p.go(rec);
         }
     }
+    names.finish();
     sortByText(rows);
     s.vars.setLogical("hasdivs", !rows.empty() && anyDivisions(s, {genuscd}));
     setPlts(s, rows, {"None", initno, Value::number(0)});
@@ -272,14 +276,15 @@ void fillplts2(rt::Session& s, int gardenerRow, int areaRow) {
                                        {"plgroup", 'C', 9, 0},    {"havepic", 'C', 12, 0},
                                        {"colour", 'C', 35, 0}});
     xb::WorkArea& p = s.data.area("plants");
+    PlnameLookups names(s);
     OrderedRows out(po, {{"plixname", 120}, {"abrcollect", 20}, {"colour", 35}});
     const int fName = out.field("plname"), fNo = out.field("plantno"), fKey = out.field("plixname"),
               fColl = out.field("abrcollect"), fGroup = out.field("plgroup"), fPic = out.field("havepic"),
               fColour = out.field("colour");
     eachGardensRow(s, grno, area, [&](double plantno) {
         if (!findPlant(s, plantno)) return;  // no row for a plant that does not exist
-        const std::string name = rt::cutChars(getPlname(s, PlnameSwitches::pickList()), 120);
-        const std::string key = rt::cutChars(getPlxname(s), 120);
+        const std::string name = rt::cutChars(getPlname(s, PlnameSwitches::pickList(), names), 120);
+        const std::string key = rt::cutChars(getPlxname(s, names), 120);
         const std::string colour = rt::cutChars(colourText(p), 35), group = groupText(p);
         const std::string marker = photosMarker(s, plantno);
         out.add({{fName, Value::str(name)},
@@ -291,6 +296,7 @@ void fillplts2(rt::Session& s, int gardenerRow, int areaRow) {
                  {fColour, Value::str(colour)}},
                 {xb::alltrim(name) + xb::rtrim(colour) + xb::rtrim(group) + marker, p.get("plantno"), Value::number(0)});
     });
+    names.finish();
     s.vars.setLogical("hasdivs", false);
     setPlts(s, out.finish(), placeholder);
     s.data.select("plants");
@@ -321,6 +327,7 @@ void fillpltsSP(rt::Session& s, int gardenerRow, int areaRow) {
               fBatch = out.field("batchref"), fDesc = out.field("specimende"), fQty = out.field("smnsqty"),
               fValue = out.field("cvalue");
     double total = 0;
+    PlnameLookups names(s);
     int plantRows = 0;
     xb::WorkArea& sp = s.data.area("specimen");
     xb::WorkArea* batches = s.data.find("batches");
@@ -355,8 +362,8 @@ void fillpltsSP(rt::Session& s, int gardenerRow, int areaRow) {
     eachGardensRow(s, grno, area, [&](double plantno) {
         ++plantRows;
         if (!findPlant(s, plantno)) return;  // counted, but nothing to list under a missing plant
-        const std::string name = getPlname(s, PlnameSwitches::all());
-        const std::string key = rt::cutChars(getPlxname(s), 120);
+        const std::string name = getPlname(s, PlnameSwitches::all(), names);
+        const std::string key = rt::cutChars(getPlxname(s, names), 120);
         const std::string collect = rt::cutChars(s.data.area("plants").str("collector"), 20);
         const std::string colour = s.data.area("plants").str("colour");
         const Value pno = Value::number(plantno);
@@ -413,6 +420,7 @@ void fillpltsSP(rt::Session& s, int gardenerRow, int areaRow) {
             add(Heading, 0, "", heading);
         }
     });
+    names.finish();
     s.vars.setNumber("npubvar1", total);
     s.vars.setNumber("npubvar2", plantRows);
     s.vars.setLogical("hasdivs", false);

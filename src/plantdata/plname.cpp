@@ -1,6 +1,11 @@
 // The plant display name and sort key (see plname.h).
 #include "plantdata/plname.h"
 
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "common/session.h"
 #include "common/text.h"
 #include "plantdata/catalog.h"
@@ -89,14 +94,20 @@ struct Plant {
     }
 };
 
-// Copies the name fields into the public variables of the same names that exist.
-void copyToVariables(rt::Session& s, xb::WorkArea& p) {
-    for (const char* f : kNameFields) {
-        if (!s.vars.exists(f)) continue;
+// Copies the name fields into the public variables NAMES (those of the 21 that exist).
+void copyToVariables(rt::Session& s, xb::WorkArea& p, const std::vector<const char*>& names) {
+    for (const char* f : names) {
         xb::Value v = p.get(f);
         if (std::string_view(f) == "oddname" && !blank(v.text)) v = xb::Value::str(xb::rtrim(v.text));
         s.vars.set(f, v);
     }
+}
+
+std::vector<const char*> existingVariables(const rt::Session& s) {
+    std::vector<const char*> names;
+    for (const char* f : kNameFields)
+        if (s.vars.exists(f)) names.push_back(f);
+    return names;
 }
 
 struct Options {
@@ -113,27 +124,166 @@ struct Options {
           tradebit2(s.vars.textOr("tradebit2", "")) {}
 };
 
-// The row of the plant's subspecies type, or null when the code is blank, the table is not open or
-// has no row for it. Leaves the table in order sspcode.
-xb::WorkArea* findSspType(rt::Session& s, const Sources& src, const std::string& sspcode) {
-    if (blank(sspcode)) return nullptr;
-    xb::WorkArea* t = s.data.find(src.ssptypes);
-    if (!t) return nullptr;
+// What a name takes from its subspecies type row.
+struct SspRow {
+    bool partofname = false, addadot = false;
+    std::string ssptype;
+};
+
+// The four lookups of a name. Each is a keyed search that leaves its table on the tag and record it
+// reached, and its result depends on its key alone.
+
+// The hybrid mark of the genus (empty when none, or when the table has no hybrid-genus field).
+std::string genusMark(rt::Session& s, const Sources& src, double genuscd) {
+    xb::WorkArea* g = s.data.find(src.gendata);
+    if (!g) return {};
     PrefixSeek ps(s.data.settings);
-    t->setOrder("sspcode");
-    bool found = t->seek(xb::Value::str(xb::rtrim(sspcode)));
-    if (!found || t->eof() || xb::rtrim(t->str("sspcode")) != xb::rtrim(sspcode)) return nullptr;
-    return t;
+    g->setOrder("genuscd");
+    if (!g->seek(xb::Value::number(genuscd))) return {};
+    std::string f = probeField(*g, "hybridg");
+    return !f.empty() && !blank(g->str(f)) ? g->str(f) : std::string();
 }
 
-std::string buildName(rt::Session& s, const Sources& src, const PlnameSwitches& sw) {
+// The hybrid mark of the species of KEY (genus and species codes), with its leading blank.
+std::string speciesMark(rt::Session& s, const Sources& src, const std::string& key) {
+    xb::WorkArea* sp = s.data.find(src.specdata);
+    if (!sp) return {};
+    PrefixSeek ps(s.data.settings);
+    sp->setOrder("gcxsc");
+    if (!sp->seek(xb::Value::str(key))) return {};
+    std::string f = probeField(*sp, "hybridsp");
+    return !f.empty() && !blank(sp->str(f)) ? " " + sp->str(f) : std::string();
+}
+
+// The row of the subspecies type CODE (right-trimmed, not blank); none when the table is not open
+// or has no row for it. Leaves the table in order sspcode.
+std::optional<SspRow> sspType(rt::Session& s, const Sources& src, const std::string& code) {
+    xb::WorkArea* t = s.data.find(src.ssptypes);
+    if (!t) return std::nullopt;
+    PrefixSeek ps(s.data.settings);
+    t->setOrder("sspcode");
+    bool found = t->seek(xb::Value::str(code));
+    if (!found || t->eof() || xb::rtrim(t->str("sspcode")) != code) return std::nullopt;
+    return SspRow{t->logical("partofname"), t->logical("addadot"), t->str("ssptype")};
+}
+
+// The division text " <abbreviation>" (table genstru open): a near search; the record reached must
+// be the genus and division searched for. Empty when there is none.
+std::string divisionText(rt::Session& s, const Sources& src, double genuscd, double divcd) {
+    xb::WorkArea& d = s.data.area(src.genstru);
+    PrefixSeek ps(s.data.settings);
+    d.setOrder("gcxsonxde");
+    d.seek(xb::Value::str(plantdata::str10(genuscd) + plantdata::str10(divcd)));
+    if (!d.eof() && d.num("genuscd") == genuscd && d.num("soncd") == divcd)
+        return " <" + xb::alltrim(d.str("abrdesc")) + ">";
+    return {};
+}
+
+}  // namespace
+
+// The results found so far by the key searched, and the last key searched in each table.
+struct PlnameLookups::Impl {
+    rt::Session& s;
+    const Sources& src = kOwn;
+    const Options options;
+    const std::vector<const char*> variables;
+    std::map<double, std::string> genusMarks;
+    std::map<std::string, std::string> speciesMarks;
+    std::map<std::string, std::optional<SspRow>> sspRows;
+    std::map<std::pair<double, double>, std::string> divisions;
+    std::optional<double> lastGenus;
+    std::optional<std::string> lastSpecies, lastSsp;
+    std::optional<std::pair<double, double>> lastDivision;
+    bool named = false;      // a name was made: ssptypes is put in order sspcode
+    uint32_t lastPlant = 0;  // the record of the last plant named
+
+    explicit Impl(rt::Session& session) : s(session), options(session), variables(existingVariables(session)) {}
+
+    template <class Map, class Key, class Find>
+    typename Map::mapped_type lookup(Map& found, std::optional<Key>& last, const Key& key, Find&& find) {
+        last = key;
+        auto it = found.find(key);
+        if (it == found.end()) it = found.emplace(key, find()).first;
+        return it->second;
+    }
+};
+
+PlnameLookups::PlnameLookups(rt::Session& s) : impl_(std::make_unique<Impl>(s)) {}
+PlnameLookups::~PlnameLookups() = default;
+
+void PlnameLookups::finish() {
+    Impl& c = *impl_;
+    rt::Session& s = c.s;
+    if (c.named)
+        if (xb::WorkArea* t = s.data.find(c.src.ssptypes)) t->setOrder("sspcode");
+    if (c.lastGenus) genusMark(s, c.src, *c.lastGenus);
+    if (c.lastSpecies) speciesMark(s, c.src, *c.lastSpecies);
+    if (c.lastSsp) sspType(s, c.src, *c.lastSsp);
+    if (c.lastDivision) divisionText(s, c.src, c.lastDivision->first, c.lastDivision->second);
+    xb::Table& plants = s.data.area(c.src.plants).table();
+    if (c.lastPlant != 0 && c.lastPlant <= plants.recordCount()) {
+        for (const char* f : c.variables) {
+            xb::Value v = plants.get(c.lastPlant, plants.requireField(f));
+            if (std::string_view(f) == "oddname" && !blank(v.text)) v = xb::Value::str(xb::rtrim(v.text));
+            s.vars.set(f, v);
+        }
+    }
+    s.data.select(c.src.plants);
+}
+
+namespace {
+
+// The lookups of one name: searched each time, or through the lookups of a list.
+class NameLookups {
+public:
+    NameLookups(rt::Session& s, const Sources& src, PlnameLookups::Impl* list) : s_(s), src_(src), list_(list) {}
+
+    std::string genusMark(double genuscd) {
+        auto find = [&] { return HM004P01::genusMark(s_, src_, genuscd); };
+        return list_ ? list_->lookup(list_->genusMarks, list_->lastGenus, genuscd, find) : find();
+    }
+    std::string speciesMark(double genuscd, double speciescd) {
+        const std::string key = plantdata::str10(genuscd) + plantdata::str10(speciescd);
+        auto find = [&] { return HM004P01::speciesMark(s_, src_, key); };
+        return list_ ? list_->lookup(list_->speciesMarks, list_->lastSpecies, key, find) : find();
+    }
+    // None for a blank code.
+    std::optional<SspRow> sspType(const std::string& sspcode) {
+        if (blank(sspcode)) return std::nullopt;
+        const std::string code = xb::rtrim(sspcode);
+        auto find = [&] { return HM004P01::sspType(s_, src_, code); };
+        return list_ ? list_->lookup(list_->sspRows, list_->lastSsp, code, find) : find();
+    }
+    // Empty when genstru is not open.
+    std::string divisionText(double genuscd, double divcd) {
+        if (!s_.data.find(src_.genstru)) return {};
+        auto find = [&] { return HM004P01::divisionText(s_, src_, genuscd, divcd); };
+        return list_ ? list_->lookup(list_->divisions, list_->lastDivision, std::pair(genuscd, divcd), find) : find();
+    }
+
+private:
+    rt::Session& s_;
+    const Sources& src_;
+    PlnameLookups::Impl* list_;
+};
+
+std::string buildName(rt::Session& s, const Sources& src, const PlnameSwitches& sw,
+                      PlnameLookups::Impl* list = nullptr) {
     xb::WorkArea& pa = s.data.area(src.plants);
     const Plant p(pa);
-    copyToVariables(s, pa);
-    const Options o(s);
-
-    // The subspecies types are put in their order on every call.
-    if (xb::WorkArea* t = s.data.find(src.ssptypes)) t->setOrder("sspcode");
+    std::optional<Options> own;
+    if (list) {
+        // The variables get the last plant's fields when the list is finished.
+        list->named = true;
+        list->lastPlant = pa.recno();
+    } else {
+        copyToVariables(s, pa, existingVariables(s));
+        own.emplace(s);
+        // The subspecies types are put in their order on every call.
+        if (xb::WorkArea* t = s.data.find(src.ssptypes)) t->setOrder("sspcode");
+    }
+    const Options& o = list ? list->options : *own;
+    NameLookups look(s, src, list);
 
     std::string name;
     std::string divtext;
@@ -144,30 +294,15 @@ std::string buildName(rt::Session& s, const Sources& src, const PlnameSwitches& 
         std::string cvpart = blank(p.cultivar) ? std::string() : "'" + xb::alltrim(p.cultivar) + "'";
 
         // Hybrid marks, from the newer fields only where the data folder has them.
-        std::string gmark, smark;
-        if (xb::WorkArea* g = s.data.find(src.gendata)) {
-            PrefixSeek ps(s.data.settings);
-            g->setOrder("genuscd");
-            if (g->seek(xb::Value::number(p.genuscd))) {
-                std::string f = probeField(*g, "hybridg");
-                if (!f.empty() && !blank(g->str(f))) gmark = g->str(f);
-            }
-        }
-        if (xb::WorkArea* sp = s.data.find(src.specdata)) {
-            PrefixSeek ps(s.data.settings);
-            sp->setOrder("gcxsc");
-            if (sp->seek(xb::Value::str(plantdata::str10(p.genuscd) + plantdata::str10(p.speciescd)))) {
-                std::string f = probeField(*sp, "hybridsp");
-                if (!f.empty() && !blank(sp->str(f))) smark = " " + sp->str(f);
-            }
-        }
+        const std::string gmark = look.genusMark(p.genuscd);
+        const std::string smark = look.speciesMark(p.genuscd, p.speciescd);
 
         // Subspecies type, trade designation, group.
         std::string typetext;
-        if (xb::WorkArea* t = findSspType(s, src, p.sspcode)) {
-            if (t->logical("partofname")) {
-                typetext = " " + xb::alltrim(t->str("ssptype"));
-                if (t->logical("addadot")) typetext += ".";
+        if (const std::optional<SspRow> t = look.sspType(p.sspcode)) {
+            if (t->partofname) {
+                typetext = " " + xb::alltrim(t->ssptype);
+                if (t->addadot) typetext += ".";
             }
             if (holds(p.sspcode, 'T') && !blank(p.subspecies)) {
                 subpart.clear();
@@ -180,15 +315,8 @@ std::string buildName(rt::Session& s, const Sources& src, const PlnameSwitches& 
                 subpart = "(" + xb::alltrim(p.subspecies) + ")";
         }
 
-        // Division: a near search; the record reached must be the plant's genus and division.
         if (p.divcd != 0 && sw.allowdiv && o.showdiv) {
-            if (xb::WorkArea* d = s.data.find(src.genstru)) {
-                PrefixSeek ps(s.data.settings);
-                d->setOrder("gcxsonxde");
-                d->seek(xb::Value::str(plantdata::str10(p.genuscd) + plantdata::str10(p.divcd)));
-                if (!d->eof() && d->num("genuscd") == p.genuscd && d->num("soncd") == p.divcd)
-                    divtext = " <" + xb::alltrim(d->str("abrdesc")) + ">";
-            }
+            divtext = look.divisionText(p.genuscd, p.divcd);
             s.data.select(src.plants);
         }
 
@@ -244,19 +372,22 @@ std::string buildName(rt::Session& s, const Sources& src, const PlnameSwitches& 
     return name;
 }
 
-std::string buildKey(rt::Session& s, const Sources& src) {
+std::string buildKey(rt::Session& s, const Sources& src, PlnameLookups::Impl* list = nullptr) {
     xb::WorkArea& pa = s.data.area(src.plants);
     const std::string genus = pa.str("genus");
     if (blank(genus)) return xb::upperText(pa.str("comname"));
 
-    const Options o(s);
+    std::optional<Options> own;
+    if (!list) own.emplace(s);
+    const Options& o = list ? list->options : *own;
+    NameLookups look(s, src, list);
     const std::string sspcode = pa.str("sspcode");
     const std::string subspecies = pa.str("subspecies");
     const std::string cultivar = pa.str("cultivar");
     std::string subpart = subspecies;
     std::string cvpart = blank(cultivar) ? cultivar : "'" + xb::alltrim(cultivar) + "'";
 
-    if (!blank(sspcode) && findSspType(s, src, sspcode) && holds(sspcode, 'T') && !blank(subspecies)) {
+    if (!blank(sspcode) && look.sspType(sspcode) && holds(sspcode, 'T') && !blank(subspecies)) {
         subpart.clear();
         if (o.pufullname) {
             cvpart = xb::rtrim(subspecies) + o.tradebit1 + xb::alltrim(cultivar) + o.tradebit2;
@@ -294,6 +425,12 @@ std::string getPlname(rt::Session& s, bool retcolour, bool retgroup, bool allowf
 std::string getPlname(rt::Session& s, const PlnameSwitches& sw) { return buildName(s, kOwn, sw); }
 
 std::string getPlxname(rt::Session& s) { return buildKey(s, kOwn); }
+
+std::string getPlname(rt::Session& s, const PlnameSwitches& sw, PlnameLookups& lookups) {
+    return buildName(s, kOwn, sw, lookups.impl_.get());
+}
+
+std::string getPlxname(rt::Session& s, PlnameLookups& lookups) { return buildKey(s, kOwn, lookups.impl_.get()); }
 
 std::string getMPlname(rt::Session& s, bool retcolour, bool retgroup, bool allowfull, bool allowdiv,
                        bool allowpbr, bool allowagm, bool allowsymbol) {

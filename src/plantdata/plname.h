@@ -25,6 +25,7 @@
 // orders of the lookup tables are left on the tags above, each positioned where its lookup left it; the
 // plant table is selected again on return.
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,33 @@ std::string getPlname(rt::Session& s, bool retcolour, bool retgroup, bool allowf
                       bool allowpbr, bool allowagm, bool allowsymbol);
 std::string getPlname(rt::Session& s, const PlnameSwitches& sw);
 std::string getPlxname(rt::Session& s);
+
+// The lookups of the names of one list, for a caller that names many plants of `plants` at once:
+// each row of `gendata`, `specdata`, `ssptypes` and `genstru` a name needs is searched once and
+// kept, with the configuration options and the set of public variables that exist, for as long as
+// the object lives. Make one per list and let it go when the list is made: what it keeps is never
+// read again, so the next list sees what another program has changed since. finish() leaves the
+// lookup tables and the public variables as the same names made one by one would have left them
+// (each table searched again for its last key); a list that ends early may skip it.
+class PlnameLookups {
+public:
+    explicit PlnameLookups(rt::Session& s);
+    ~PlnameLookups();
+    PlnameLookups(const PlnameLookups&) = delete;
+    PlnameLookups& operator=(const PlnameLookups&) = delete;
+    void finish();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+    friend std::string getPlname(rt::Session&, const PlnameSwitches&, PlnameLookups&);
+    friend std::string getPlxname(rt::Session&, PlnameLookups&);
+};
+
+// getPlname and getPlxname with the lookups of a list (the same texts).
+std::string getPlname(rt::Session& s, const PlnameSwitches& sw, PlnameLookups& lookups);
+std::string getPlxname(rt::Session& s, PlnameLookups& lookups);
 
 std::string getMPlname(rt::Session& s, bool retcolour, bool retgroup, bool allowfull, bool allowdiv,
                        bool allowpbr, bool allowagm, bool allowsymbol);
