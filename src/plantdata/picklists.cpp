@@ -47,10 +47,15 @@ std::string groupText(const xb::WorkArea& p, const char* open = " [", const char
     return g.empty() ? std::string() : open + g + close;
 }
 
+// Puts WA in order TAG unless it is in that order already (a list searches one table many times).
+void useOrder(xb::WorkArea& wa, std::string_view tag) {
+    if (!wa.order() || xb::upperAscii(wa.orderName()) != xb::upperAscii(tag)) wa.setOrder(tag);
+}
+
 std::string photosMarker(rt::Session& s, double plantno) {
     xb::WorkArea* pp = s.data.find("plantpic");
     if (!pp) return {};
-    pp->setOrder("plantno");
+    useOrder(*pp, "plantno");
     return pp->seek(Value::number(plantno)) ? "(Has Photos)" : "";
 }
 
@@ -104,11 +109,18 @@ public:
             if (!expr_.empty()) expr_ += "+";
             expr_ += name;
         }
+        std::string ascii;
+        for (int c = 1; c < 0x80; ++c) ascii += static_cast<char>(c);
+        asciiSame_ = cursor_.table().codePage().decode(ascii) == ascii;
     }
     int field(const char* name) const { return cursor_.table().requireField(name); }
     // TEXT as it stands in a key of WIDTH characters.
     std::string keyPart(const std::string& text, int width) const {
-        std::string part = cursor_.table().codePage().encode(text);
+        // Where the code page keeps the ASCII characters, ASCII text is its own encoding.
+        const bool ascii = asciiSame_ && std::all_of(text.begin(), text.end(), [](char c) {
+            return c != '\0' && static_cast<unsigned char>(c) < 0x80;
+        });
+        std::string part = ascii ? text : cursor_.table().codePage().encode(text);
         part.resize(static_cast<size_t>(width), ' ');
         return part;
     }
@@ -125,12 +137,14 @@ public:
     }
     // Writes the cursor and returns the pick-list rows in the cursor's order.
     std::vector<Row> finish() {
-        std::stable_sort(rows_.begin(), rows_.end(), [](const R& a, const R& b) { return a.key < b.key; });
+        std::vector<uint32_t> order(rows_.size());
+        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return rows_[a].key < rows_[b].key; });
         std::vector<Row> out;
         out.reserve(rows_.size());
-        for (auto& r : rows_) {
-            cursor_.table().append(r.values);
-            out.push_back(std::move(r.out));
+        for (uint32_t i : order) {
+            cursor_.table().append(rows_[i].values);
+            out.push_back(std::move(rows_[i].out));
         }
         xb::TagSpec tag;
         tag.name = "disporder";
@@ -149,6 +163,7 @@ private:
     xb::WorkArea& cursor_;
     std::vector<std::pair<int, int>> keyParts_;
     std::string expr_;
+    bool asciiSame_ = false;
     std::vector<R> rows_;
 };
 
@@ -163,12 +178,9 @@ bool gardenAndArea(rt::Session& s, int gardenerRow, int areaRow, double& grno, d
     return true;
 }
 
-// The plant of PLANTNO made current in plants (order plantno); false when it does not exist.
-bool findPlant(rt::Session& s, double plantno) {
-    xb::WorkArea& p = s.data.area("plants");
-    p.setOrder("plantno");
-    return p.seek(Value::number(plantno));
-}
+// The plant of PLANTNO made current in plants, which the caller has put in order plantno; false
+// when it does not exist.
+bool findPlant(xb::WorkArea& plants, double plantno) { return plants.seek(Value::number(plantno)); }
 
 // Each gardens row of the gardener and area, in order grxacd.
 template <class F>
@@ -281,8 +293,9 @@ void fillplts2(rt::Session& s, int gardenerRow, int areaRow) {
     const int fName = out.field("plname"), fNo = out.field("plantno"), fKey = out.field("plixname"),
               fColl = out.field("abrcollect"), fGroup = out.field("plgroup"), fPic = out.field("havepic"),
               fColour = out.field("colour");
+    p.setOrder("plantno");
     eachGardensRow(s, grno, area, [&](double plantno) {
-        if (!findPlant(s, plantno)) return;  // no row for a plant that does not exist
+        if (!findPlant(p, plantno)) return;  // no row for a plant that does not exist
         const std::string name = rt::cutChars(getPlname(s, PlnameSwitches::pickList(), names), 120);
         const std::string key = rt::cutChars(getPlxname(s, names), 120);
         const std::string colour = rt::cutChars(colourText(p), 35), group = groupText(p);
@@ -359,13 +372,15 @@ void fillpltsSP(rt::Session& s, int gardenerRow, int areaRow) {
         for (Spec& f : found) inArea[f.plantno].push_back(std::move(f));
         sp.setOrder("pnoxsno");
     }
+    xb::WorkArea& p = s.data.area("plants");
+    p.setOrder("plantno");
     eachGardensRow(s, grno, area, [&](double plantno) {
         ++plantRows;
-        if (!findPlant(s, plantno)) return;  // counted, but nothing to list under a missing plant
+        if (!findPlant(p, plantno)) return;  // counted, but nothing to list under a missing plant
         const std::string name = getPlname(s, PlnameSwitches::all(), names);
         const std::string key = rt::cutChars(getPlxname(s, names), 120);
-        const std::string collect = rt::cutChars(s.data.area("plants").str("collector"), 20);
-        const std::string colour = s.data.area("plants").str("colour");
+        const std::string collect = rt::cutChars(p.str("collector"), 20);
+        const std::string colour = p.str("colour");
         const Value pno = Value::number(plantno);
         auto values = [&](RowType type, double recnum, const std::string& spelt) {
             return std::vector<std::pair<int, Value>>{
@@ -394,7 +409,7 @@ void fillpltsSP(rt::Session& s, int gardenerRow, int areaRow) {
             const std::string valueText = std::string(cost ? "Tot.Cost= " : "Tot.Sell= ") + num;
             std::string batchText;
             if (const double b = sr.batchno; b > 0 && batches) {
-                batches->setOrder("batchno");
+                useOrder(*batches, "batchno");
                 if (batches->seek(Value::number(b))) batchText = "Btch: " + batches->str("batchref");
             }
             const std::string& own = sr.own;

@@ -61,6 +61,22 @@ private:
     bool was_;
 };
 
+// The numbers of the name's fields in the plant table.
+struct PlantFields {
+    int genuscd, speciescd, divcd, genus, sspcode, species, subspecies, cultivar, comname, colour, group,
+        oddname, collector, aas, agm, pbr, doublefl, variegated, male, female, fruit;
+
+    explicit PlantFields(const xb::Table& t)
+        : genuscd(t.requireField("genuscd")), speciescd(t.requireField("speciescd")), divcd(t.requireField("divcd")),
+          genus(t.requireField("genus")), sspcode(t.requireField("sspcode")), species(t.requireField("species")),
+          subspecies(t.requireField("subspecies")), cultivar(t.requireField("cultivar")),
+          comname(t.requireField("comname")), colour(t.requireField("colour")), group(t.requireField("group")),
+          oddname(t.requireField("oddname")), collector(t.requireField("collector")), aas(t.requireField("aas")),
+          agm(t.requireField("agm")), pbr(t.requireField("pbr")), doublefl(t.requireField("doublefl")),
+          variegated(t.requireField("variegated")), male(t.requireField("male")), female(t.requireField("female")),
+          fruit(t.requireField("fruit")) {}
+};
+
 // The plant's fields read once.
 struct Plant {
     double genuscd = 0, speciescd = 0, divcd = 0;
@@ -69,28 +85,28 @@ struct Plant {
     bool agm = false, pbr = false, doublefl = false, variegated = false, male = false,
          female = false, fruit = false;
 
-    explicit Plant(xb::WorkArea& p) {
-        genuscd = p.num("genuscd");
-        speciescd = p.num("speciescd");
-        divcd = p.num("divcd");
-        genus = p.str("genus");
-        sspcode = p.str("sspcode");
-        species = p.str("species");
-        subspecies = p.str("subspecies");
-        cultivar = p.str("cultivar");
-        comname = p.str("comname");
-        colour = p.str("colour");
-        group = p.str("group");
-        oddname = p.str("oddname");
-        collector = p.str("collector");
-        aas = p.str("aas");
-        agm = p.logical("agm");
-        pbr = p.logical("pbr");
-        doublefl = p.logical("doublefl");
-        variegated = p.logical("variegated");
-        male = p.logical("male");
-        female = p.logical("female");
-        fruit = p.logical("fruit");
+    Plant(const xb::WorkArea& p, const PlantFields& f) {
+        genuscd = p.get(f.genuscd).asNumber();
+        speciescd = p.get(f.speciescd).asNumber();
+        divcd = p.get(f.divcd).asNumber();
+        genus = p.get(f.genus).asText();
+        sspcode = p.get(f.sspcode).asText();
+        species = p.get(f.species).asText();
+        subspecies = p.get(f.subspecies).asText();
+        cultivar = p.get(f.cultivar).asText();
+        comname = p.get(f.comname).asText();
+        colour = p.get(f.colour).asText();
+        group = p.get(f.group).asText();
+        oddname = p.get(f.oddname).asText();
+        collector = p.get(f.collector).asText();
+        aas = p.get(f.aas).asText();
+        agm = p.get(f.agm).asBool();
+        pbr = p.get(f.pbr).asBool();
+        doublefl = p.get(f.doublefl).asBool();
+        variegated = p.get(f.variegated).asBool();
+        male = p.get(f.male).asBool();
+        female = p.get(f.female).asBool();
+        fruit = p.get(f.fruit).asBool();
     }
 };
 
@@ -194,6 +210,7 @@ struct PlnameLookups::Impl {
     std::optional<double> lastGenus;
     std::optional<std::string> lastSpecies, lastSsp;
     std::optional<std::pair<double, double>> lastDivision;
+    std::optional<PlantFields> fields;  // read with the first name
     bool named = false;      // a name was made: ssptypes is put in order sspcode
     uint32_t lastPlant = 0;  // the record of the last plant named
 
@@ -270,7 +287,10 @@ private:
 std::string buildName(rt::Session& s, const Sources& src, const PlnameSwitches& sw,
                       PlnameLookups::Impl* list = nullptr) {
     xb::WorkArea& pa = s.data.area(src.plants);
-    const Plant p(pa);
+    std::optional<PlantFields> ownFields;
+    if (list && !list->fields) list->fields.emplace(pa.table());
+    if (!list) ownFields.emplace(pa.table());
+    const Plant p(pa, list ? *list->fields : *ownFields);
     std::optional<Options> own;
     if (list) {
         // The variables get the last plant's fields when the list is finished.
@@ -374,16 +394,20 @@ std::string buildName(rt::Session& s, const Sources& src, const PlnameSwitches& 
 
 std::string buildKey(rt::Session& s, const Sources& src, PlnameLookups::Impl* list = nullptr) {
     xb::WorkArea& pa = s.data.area(src.plants);
-    const std::string genus = pa.str("genus");
-    if (blank(genus)) return xb::upperText(pa.str("comname"));
+    std::optional<PlantFields> ownFields;
+    if (list && !list->fields) list->fields.emplace(pa.table());
+    if (!list) ownFields.emplace(pa.table());
+    const PlantFields& f = list ? *list->fields : *ownFields;
+    const std::string genus = pa.get(f.genus).asText();
+    if (blank(genus)) return xb::upperText(pa.get(f.comname).asText());
 
     std::optional<Options> own;
     if (!list) own.emplace(s);
     const Options& o = list ? list->options : *own;
     NameLookups look(s, src, list);
-    const std::string sspcode = pa.str("sspcode");
-    const std::string subspecies = pa.str("subspecies");
-    const std::string cultivar = pa.str("cultivar");
+    const std::string sspcode = pa.get(f.sspcode).asText();
+    const std::string subspecies = pa.get(f.subspecies).asText();
+    const std::string cultivar = pa.get(f.cultivar).asText();
     std::string subpart = subspecies;
     std::string cvpart = blank(cultivar) ? cultivar : "'" + xb::alltrim(cultivar) + "'";
 
@@ -391,14 +415,14 @@ std::string buildKey(rt::Session& s, const Sources& src, PlnameLookups::Impl* li
         subpart.clear();
         if (o.pufullname) {
             cvpart = xb::rtrim(subspecies) + o.tradebit1 + xb::alltrim(cultivar) + o.tradebit2;
-            if (pa.logical("pbr") && o.showpbr) cvpart += "PBR";
+            if (pa.get(f.pbr).asBool() && o.showpbr) cvpart += "PBR";
         } else {
             cvpart = subspecies;
         }
     }
 
     std::string key = genus;
-    if (std::string species = pa.str("species"); !blank(species)) key += species;
+    if (std::string species = pa.get(f.species).asText(); !blank(species)) key += species;
     if (!blank(subpart)) key += subpart;
     if (std::string folded = xfrmcuname(cvpart); !folded.empty()) key += folded;
 

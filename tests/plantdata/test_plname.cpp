@@ -190,7 +190,50 @@ TEST_F(PlnameTest, NameTable) {
         plant(c.plant);
         EXPECT_EQ(HM004P01::getPlname(s, c.sw), c.expected);
         EXPECT_TRUE(xb::iequalsAscii(s.data.current().alias(), "plants"));
+        // The lookups of a list give the same name and key, the second time from what they kept.
+        const std::string key = HM004P01::getPlxname(s);
+        HM004P01::PlnameLookups list(s);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(HM004P01::getPlname(s, c.sw, list), c.expected);
+            EXPECT_EQ(HM004P01::getPlxname(s, list), key);
+        }
     }
+}
+
+TEST_F(PlnameTest, ListLookupsEndWithTheList) {
+    open();
+    options(true);
+    using SW = HM004P01::PlnameSwitches;
+    s.vars.setText("collector", "before");
+    {
+        HM004P01::PlnameLookups list(s);
+        plant({{"GENUS", T("Genus")}, {"DIVCD", N(4)}, {"COLLECTOR", T("C1")}});
+        EXPECT_EQ(HM004P01::getPlname(s, SW::pickList(), list), "Genus C1 <Div1>");
+        plant({{"GENUSCD", N(2)}, {"SPECIESCD", N(5)}, {"GENUS", T("Mix")}, {"SPECIES", T("hybrida")},
+               {"COLLECTOR", T("C2")}});
+        EXPECT_EQ(HM004P01::getPlname(s, SW::pickList(), list), "x Mix x hybrida C2");
+        s.data.area("gendata").goTop();
+        s.data.area("genstru").goBottom();
+        s.data.select("genstru");
+        list.finish();
+    }
+    // Finished, the list leaves what the names made one by one leave: the variables hold the last
+    // plant's fields, each lookup table stands where its last search left it, plants is selected.
+    EXPECT_EQ(s.vars.text("collector").substr(0, 3), "C2 ");
+    EXPECT_TRUE(xb::iequalsAscii(s.data.current().alias(), "plants"));
+    EXPECT_EQ(s.data.area("gendata").num("genuscd"), 2);
+    EXPECT_EQ(xb::upperAscii(s.data.area("genstru").orderName()), "GCXSONXDE");
+    EXPECT_EQ(s.data.area("genstru").num("genuscd"), 1);
+    EXPECT_EQ(s.data.area("specdata").num("speciescd"), 5);
+
+    // Another program changes the genus's mark: a list made after it sees the change.
+    rt::Session other;
+    other.data.use(dir.path, "gendata");
+    other.data.area("gendata").setOrder("genuscd");
+    ASSERT_TRUE(other.data.area("gendata").seek(Value::number(2)));
+    other.data.area("gendata").replace("HYBRIDG", T("+"));
+    HM004P01::PlnameLookups next(s);
+    EXPECT_EQ(HM004P01::getPlname(s, SW::pickList(), next), "+ Mix x hybrida C2");
 }
 
 TEST_F(PlnameTest, ColourCutTo40Characters) {
