@@ -149,26 +149,27 @@ struct SspRow {
 // The four lookups of a name. Each is a keyed search that leaves its table on the tag and record it
 // reached, and its result depends on its key alone.
 
-// The hybrid mark of the genus (empty when none, or when the table has no hybrid-genus field).
-std::string genusMark(rt::Session& s, const Sources& src, double genuscd) {
-    xb::WorkArea* g = s.data.find(src.gendata);
-    if (!g) return {};
+// A hybrid mark: the field beginning with PREFIX of the row of TABLE that KEY finds in order TAG;
+// empty when the table is not open, has no such field or row, or the mark is blank.
+std::string hybridMark(rt::Session& s, const char* table, const char* tag, const xb::Value& key,
+                       std::string_view prefix) {
+    xb::WorkArea* t = s.data.find(table);
+    if (!t) return {};
     PrefixSeek ps(s.data.settings);
-    g->setOrder("genuscd");
-    if (!g->seek(xb::Value::number(genuscd))) return {};
-    std::string f = probeField(*g, "hybridg");
-    return !f.empty() && !blank(g->str(f)) ? g->str(f) : std::string();
+    t->setOrder(tag);
+    if (!t->seek(key)) return {};
+    std::string f = probeField(*t, prefix);
+    return !f.empty() && !blank(t->str(f)) ? t->str(f) : std::string();
 }
 
-// The hybrid mark of the species of KEY (genus and species codes), with its leading blank.
+std::string genusMark(rt::Session& s, const Sources& src, double genuscd) {
+    return hybridMark(s, src.gendata, "genuscd", xb::Value::number(genuscd), "hybridg");
+}
+
+// The species mark with its leading blank; KEY holds the genus and species codes.
 std::string speciesMark(rt::Session& s, const Sources& src, const std::string& key) {
-    xb::WorkArea* sp = s.data.find(src.specdata);
-    if (!sp) return {};
-    PrefixSeek ps(s.data.settings);
-    sp->setOrder("gcxsc");
-    if (!sp->seek(xb::Value::str(key))) return {};
-    std::string f = probeField(*sp, "hybridsp");
-    return !f.empty() && !blank(sp->str(f)) ? " " + sp->str(f) : std::string();
+    std::string mark = hybridMark(s, src.specdata, "gcxsc", xb::Value::str(key), "hybridsp");
+    return mark.empty() ? mark : " " + mark;
 }
 
 // The row of the subspecies type CODE (right-trimmed, not blank); none when the table is not open
