@@ -189,3 +189,17 @@ TEST(DbfLockScheme, OurLocksHoldUpAnotherProgramsClassicLocks) {
     x.t->unlockRecord(4);
     EXPECT_TRUE(second.expect("locked"));
 }
+
+TEST(DbfLockScheme, CheckRunsWhileOtherProgramsHoldTheTableAndReadTheIndex) {
+    // check takes no table lock (an append never waits for a whole check), and reads the index
+    // under its shared lock, which other readers share.
+    Tables x(true);
+    WaitSetting wait(std::chrono::milliseconds(200));
+    LockHolder header(x.dbf, kIndexed, 1, -1);
+    LockHolder whole(x.dbf, kIndexed - 0x07FFFFFF, 0x07FFFFFF, -1);
+    LockHolder reader(x.cdx, kIndexed, 1, -1, "shared");
+    ASSERT_TRUE(header.expect("locked"));
+    ASSERT_TRUE(whole.expect("locked"));
+    ASSERT_TRUE(reader.expect("locked"));
+    EXPECT_EQ(x.t->check(), std::vector<std::string>{});
+}
