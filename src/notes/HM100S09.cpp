@@ -516,11 +516,17 @@ bool HM100S09::event(QEvent* e) {
 void HM100S09::openView(ui::Screen* view) {
     view_ = view;
     qApp->installEventFilter(this);
-    // A close-button gesture on the view's Done acts when the view has closed, not at some later
-    // child screen's return.
-    connect(view, &QDialog::finished, this, [this] {
+    // When the view has closed, the editor is the screen on top again (the focus step, should the
+    // window system not activate it), and a close-button gesture on the view's Done acts then, not
+    // at some later child screen's return.
+    connect(view, &QDialog::finished, this, [this, view] {
         QMetaObject::invokeMethod(
-            this, [this] { if (!closing()) guarded("ViewClosed", [this] { closeOnGesture(); }); },
+            this,
+            [this, view] {
+                if (closing() || (view_ && view_.data() != view && !view_->closing())) return;  // another view is up
+                if (!offdoing().isEmpty()) focusStep();
+                guarded("ViewClosed", [this] { closeOnGesture(); });
+            },
             Qt::QueuedConnection);
     });
     openModeless(view);

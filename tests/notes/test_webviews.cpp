@@ -73,6 +73,12 @@ private:
     std::map<QTcpSocket*, QByteArray> buffer_;
 };
 
+// Swallows the window system's activation of the object it watches.
+struct ActivationSwallower : QObject {
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::WindowActivate; }
+};
+
 struct ViewsTest : ::testing::Test {
     Env env;
     Driver driver;
@@ -223,6 +229,30 @@ TEST_F(ViewsTest, ViewRefusesWhatIsNotAWebPageOrDocument) {
             EXPECT_EQ(env.dialogs->texts(), std::vector<std::string>{"Error in hyperlink\n\nEdit the hyperlink"});
             EXPECT_EQ(openView<notes::HM100S34>(ed, "HM100S34", 300), nullptr);
         }
+        EXPECT_FALSE(ed->closing());
+    });
+}
+
+// Done gives the editor back at once: its shade is lifted and offdoing cleared, even when the
+// window system does not activate the editor (no window manager).
+TEST_F(ViewsTest, DoneGivesTheEditorBackWithItsShadeLifted) {
+    const std::string page = writeFile("doc.txt", "plain document");
+    env.s.vars.setLogical("windowshade", true);
+    edit(page, [&](notes::HM100S09* ed) {
+        ed->setRawSelection(0, static_cast<int>(page.size()));
+        ed->findChild<QPushButton*>("PASTEADDR")->click();
+        ed->findChild<QPushButton*>("ViewDOCS")->click();
+        auto* v = openView<notes::HM100S34>(ed, "HM100S34");
+        ASSERT_NE(v, nullptr);
+        auto* shade = ed->findChild<QWidget*>("lbImage");
+        ASSERT_NE(shade, nullptr);
+        ed->installEventFilter(new ActivationSwallower(ed));  // as without a window manager
+        EXPECT_TRUE(shade->isVisible());
+        EXPECT_EQ(ed->offdoing(), "XXXX");
+        QPointer<notes::HM100S34> view(v);
+        v->findChild<QPushButton*>("Escape")->click();
+        EXPECT_TRUE(waitFor([&] { return !view && ed->offdoing().isEmpty(); }, 3000));
+        EXPECT_FALSE(shade->isVisible());
         EXPECT_FALSE(ed->closing());
     });
 }
