@@ -6,7 +6,7 @@
 
 namespace rt {
 
-std::vector<const std::vector<ScreenCaptions>*> captionLists() { return {&captionsHM620(), &captionsNotes()}; }
+std::vector<const std::vector<ScreenCaptions>*> captionLists() { return {&captionsHM620(), &captionsNotes(), &captionsHM611()}; }
 
 void seedCaptions(xb::Table& t, double altlangno) {
     const int formcd = t.requireField("FORMCD"), dadname = t.requireField("DADNAME"),

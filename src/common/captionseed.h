@@ -29,6 +29,7 @@ struct ScreenCaptions {
 
 const std::vector<ScreenCaptions>& captionsHM620();
 const std::vector<ScreenCaptions>& captionsNotes();  // the notes editor
+const std::vector<ScreenCaptions>& captionsHM611();  // with HM100S68 and HM000S01
 
 // Every list the seed writes.
 std::vector<const std::vector<ScreenCaptions>*> captionLists();

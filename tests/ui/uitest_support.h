@@ -19,7 +19,9 @@
 
 #include "common/session.h"
 #include "common/systables.h"
+#include "ui/captions.h"
 #include "ui/dialogs.h"
+#include "ui/k6rescale.h"
 #include "ui/platform.h"
 #include "ui/template.h"
 #include "xbase/table.h"
@@ -163,6 +165,24 @@ private:
     std::map<QString, Action> actions_;
     std::map<QString, int> shown_;
 };
+
+// Every caption the language switch visits on FORM: key (parent path / control) -> caption.
+inline std::map<std::string, std::string> visitedCaptions(QWidget* form) {
+    std::map<std::string, std::string> out;
+    const std::string screen = form->objectName().toStdString();
+    auto one = [&](const std::string& dad, QWidget* w) {
+        const std::string text = ui::captionOf(w).toStdString();
+        if (!QString::fromStdString(text).trimmed().isEmpty()) out[dad + "/" + w->objectName().toStdString()] = text;
+    };
+    one("", form);
+    for (QWidget* w : ui::controlsOn(form)) {
+        if (ui::hasCaption(w)) one(screen, w);
+        if (ui::kindOf(w) == ui::ControlKind::OptionGroup)
+            for (QWidget* b : ui::controlsOn(w))
+                if (ui::hasCaption(b)) one(w->objectName().toStdString(), b);
+    }
+    return out;
+}
 
 inline void rightClick(QWidget* w) {
     const QPointF at(w->width() / 2.0, w->height() / 2.0);

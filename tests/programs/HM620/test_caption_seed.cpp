@@ -11,23 +11,7 @@ using namespace hm620test;
 
 namespace {
 
-// Every caption the switch visits on FORM: key (parent path / control) -> caption.
-std::map<std::string, std::string> visited(QWidget* form) {
-    std::map<std::string, std::string> out;
-    const std::string screen = form->objectName().toStdString();
-    auto one = [&](const std::string& dad, QWidget* w) {
-        const std::string text = ui::captionOf(w).toStdString();
-        if (!QString::fromStdString(text).trimmed().isEmpty()) out[dad + "/" + w->objectName().toStdString()] = text;
-    };
-    one("", form);
-    for (QWidget* w : ui::controlsOn(form)) {
-        if (ui::hasCaption(w)) one(screen, w);
-        if (ui::kindOf(w) == ui::ControlKind::OptionGroup)
-            for (QWidget* b : ui::controlsOn(w))
-                if (ui::hasCaption(b)) one(w->objectName().toStdString(), b);
-    }
-    return out;
-}
+using uitest::visitedCaptions;
 
 TEST(CaptionSeed, EveryBuiltScreenSwitchesToTheOtherLanguageAndBack) {
     Env e;
@@ -58,7 +42,7 @@ TEST(CaptionSeed, EveryBuiltScreenSwitchesToTheOtherLanguageAndBack) {
                 if (key == "/" + name) EXPECT_EQ(shown.rfind(caption, 0), 0u) << key << ": " << shown;
                 else EXPECT_EQ(shown, caption) << key;
             };
-            const auto design = visited(sc);
+            const auto design = visitedCaptions(sc);
             bool complete = true;
             for (const auto& [key, text] : design) {
                 if (rows.count(key)) {
@@ -73,10 +57,10 @@ TEST(CaptionSeed, EveryBuiltScreenSwitchesToTheOtherLanguageAndBack) {
                 return;
             }
             sc->flagClick();
-            for (const auto& [key, now] : visited(sc))
+            for (const auto& [key, now] : visitedCaptions(sc))
                 same(key, now, rows[key]->other ? rows[key]->other : design.at(key));
             sc->flagClick();
-            for (const auto& [key, now] : visited(sc)) same(key, now, design.at(key));
+            for (const auto& [key, now] : visitedCaptions(sc)) same(key, now, design.at(key));
             sc->close();
         };
         e.driver.onShown(name.c_str(), check);
