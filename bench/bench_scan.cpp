@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -123,22 +124,31 @@ int main(int argc, char** argv) {
     fs::path file = generate(dir, "SCAN", 100000);
     uint64_t fileBytes = fs::file_size(file);
     readBytes(file);  // warm the page cache for both runs
-    double readBest = 1e300, scanBest = 1e300;
+    // Ten rounds of each, interleaved; the best and the middle round of each are compared, so a
+    // busy machine shows as the two ratios drifting apart.
+    std::vector<double> readTimes, scanTimes;
     uint64_t records = 0;
     for (int round = 0; round < 10; ++round) {
         auto t0 = Clock::now();
         readBytes(file);
-        readBest = std::min(readBest, ms(Clock::now() - t0));
+        readTimes.push_back(ms(Clock::now() - t0));
         t0 = Clock::now();
         records = scan(dir, "SCAN");
-        scanBest = std::min(scanBest, ms(Clock::now() - t0));
+        scanTimes.push_back(ms(Clock::now() - t0));
     }
+    std::sort(readTimes.begin(), readTimes.end());
+    std::sort(scanTimes.begin(), scanTimes.end());
+    const double readBest = readTimes.front(), scanBest = scanTimes.front();
+    const double readMedian = readTimes[readTimes.size() / 2], scanMedian = scanTimes[scanTimes.size() / 2];
     std::printf("scan_records %llu records\n", static_cast<unsigned long long>(records));
     std::printf("scan_file_size %.1f MiB\n", fileBytes / 1048576.0);
     std::printf("scan_read_bytes_time %.2f ms\n", readBest);
     std::printf("scan_workarea_time %.2f ms\n", scanBest);
     std::printf("scan_per_record %.1f ns\n", scanBest * 1e6 / static_cast<double>(records));
     std::printf("scan_vs_read_ratio %.2f x\n", scanBest / readBest);
+    std::printf("scan_read_bytes_median %.2f ms\n", readMedian);
+    std::printf("scan_workarea_median %.2f ms\n", scanMedian);
+    std::printf("scan_vs_read_median_ratio %.2f x\n", scanMedian / readMedian);
 
     if (bigMb > 0) {
         const uint64_t rl = 1 + 6 * 20 + 5 * 10 + 3 * 8 + 2 + 4 * 10;

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "bytes.h"
+#include "fieldtext.h"
 #include "index.h"
 
 namespace xb {
@@ -461,54 +462,12 @@ std::string Table::encodeField(int field, const Value& v) const {
     return out;
 }
 
-namespace {
-
-// The usual number text: leading blanks, an optional '-', then digits with at most one '.' among
-// them up to the end, 1 to 15 digits in all. Gives what parseNumberText gives for such text;
-// false for any other text.
-bool parsePlainNumber(std::string_view s, double& out) {
-    static const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const char* p = s.data();
-    const char* e = p + s.size();
-    if constexpr (std::endian::native == std::endian::little) {
-        // Leading blanks of the first word counted at once.
-        if (e - p >= 8) {
-            uint64_t w;
-            std::memcpy(&w, p, 8);
-            w ^= 0x2020202020202020ULL;
-            p += w ? std::countr_zero(w) / 8 : 8;
-        }
-    }
-    while (p < e && *p == ' ') ++p;
-    bool neg = p < e && *p == '-';
-    p += neg;
-    if (e - p > 16) return false;  // more than 15 digits and a point
-    const char* start = p;
-    int64_t mant = 0;
-    unsigned d;
-    for (; p < e && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) mant = mant * 10 + d;
-    const char* point = nullptr;
-    if (p < e && *p == '.') {
-        point = p;
-        for (++p; p < e && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) mant = mant * 10 + d;
-    }
-    if (p != e) return false;
-    int frac = point ? static_cast<int>(e - point - 1) : 0;
-    int digits = static_cast<int>(e - start) - (point ? 1 : 0);
-    if (digits < 1 || digits > 15) return false;
-    double v = static_cast<double>(mant);
-    if (frac > 0) v /= kPow10[frac];
-    out = (neg && mant != 0) ? -v : v;
-    return true;
-}
-
-}  // namespace
 
 double Table::decodeNumber(int field, std::string_view bytes) const {
     const FieldDef& f = fields_.at(static_cast<size_t>(field));
     if (f.type == 'N' || f.type == 'F') {
         double v;
-        if (parsePlainNumber(bytes, v)) return v;
+        if (detail::parsePlainNumber(bytes, f.dec, v)) return v;
         return parseNumberText(bytes).value_or(0.0);
     }
     return decodeField(field, bytes).asNumber();
@@ -519,22 +478,7 @@ int32_t Table::decodeDate(int field, std::string_view bytes) const {
     if (f.type == 'D') {
         // Eight digits with a year from 1, a month of 1 to 12 and a day within the month's usual
         // length: the day number directly; any other text (29 February too) goes through parseDtos.
-        static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        if (bytes.size() == 8) {
-            uint64_t w;
-            std::memcpy(&w, bytes.data(), 8);
-            // All eight bytes '0'..'9': high nibble 3, and a low nibble of 9 at most (adding 6
-            // does not carry into the high nibble).
-            if ((w & 0xF0F0F0F0F0F0F0F0ULL) == 0x3030303030303030ULL &&
-                ((w + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) == 0x3030303030303030ULL) {
-                auto at = [&](int k) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[k]) - '0'); };
-                unsigned y = at(0) * 1000 + at(1) * 100 + at(2) * 10 + at(3);
-                unsigned m = at(4) * 10 + at(5);
-                unsigned d = at(6) * 10 + at(7);
-                if (y >= 1 && m >= 1 && m <= 12 && d >= 1 && d <= static_cast<unsigned>(kDays[m - 1]))
-                    return julianDay(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d));
-            }
-        }
+        if (int32_t jdn = detail::plainDate(bytes); jdn >= 0) return jdn;
         return std::max<int32_t>(0, parseDtos(bytes));
     }
     return decodeField(field, bytes).asDate();

@@ -1,6 +1,7 @@
 // Work areas: navigation in natural or key order, keyed search, field access and writes.
 #include "workarea.h"
 
+#include "fieldtext.h"
 #include "utf8.h"
 
 #include <algorithm>
@@ -259,6 +260,12 @@ void WorkArea::go(uint32_t recno) {
 }
 
 void WorkArea::skip(int64_t n) {
+    // The next record of a natural-order scan that shows deleted records.
+    if (n == 1 && !order_ && !eof_ && current_ && !settings_.deletedHidden && recno_ < table_->recordCount()) {
+        bof_ = false;
+        current_->reload(++recno_);
+        return;
+    }
     if (n == 0) {
         if (!eof_) loadCurrent();
         return;
@@ -416,19 +423,42 @@ std::string WorkArea::str(int field) const {
     return out;
 }
 
+inline const FieldDef* WorkArea::currentField(int field, std::string_view& bytes) const {
+    if (eof_ || !current_) return nullptr;
+    const std::vector<FieldDef>& fs = table_->fields();
+    if (static_cast<size_t>(field) >= fs.size()) bytes = current_->raw(field);  // throws: no such field
+    const FieldDef& f = fs[static_cast<size_t>(field)];
+    const std::string& image = current_->image();
+    bytes = f.offset < image.size() ? std::string_view(image).substr(f.offset, f.len) : std::string_view();
+    if (current_->isNull(field)) return nullptr;
+    return &f;
+}
+
 void WorkArea::strInto(int field, std::string& out) const {
-    if (eof_ || !current_ || current_->isNull(field)) return out.clear();
-    table_->decodeTextInto(field, current_->raw(field), out);
+    std::string_view bytes;
+    const FieldDef* f = currentField(field, bytes);
+    if (!f) return out.clear();
+    if (f->type == 'C' && !(f->flags & 0x04)) return table_->codePage().decodeInto(bytes, out);
+    table_->decodeTextInto(field, bytes, out);
 }
 
 double WorkArea::num(int field) const {
-    if (eof_ || !current_ || current_->isNull(field)) return 0;
-    return table_->decodeNumber(field, current_->raw(field));
+    std::string_view bytes;
+    const FieldDef* f = currentField(field, bytes);
+    if (!f) return 0;
+    double v;
+    if ((f->type == 'N' || f->type == 'F') && detail::parsePlainNumber(bytes, f->dec, v)) return v;
+    return table_->decodeNumber(field, bytes);
 }
 
 int32_t WorkArea::date(int field) const {
-    if (eof_ || !current_ || current_->isNull(field)) return 0;
-    return table_->decodeDate(field, current_->raw(field));
+    std::string_view bytes;
+    const FieldDef* f = currentField(field, bytes);
+    if (!f) return 0;
+    if (f->type == 'D') {
+        if (int32_t jdn = detail::plainDate(bytes); jdn >= 0) return jdn;
+    }
+    return table_->decodeDate(field, bytes);
 }
 
 bool WorkArea::deleted() const { return !eof_ && current_ && current_->deleted(); }

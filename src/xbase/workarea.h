@@ -116,6 +116,9 @@ private:
     void setEof();
     bool positionOnEntry(std::optional<KeyEntry> e, bool forward);
     int fieldOrThrow(std::string_view field) const;
+    // FIELD of the current record for the typed readers, its bytes in BYTES; null at eof and
+    // when the field holds null.
+    const FieldDef* currentField(int field, std::string_view& bytes) const;
 
     std::string alias_;
     std::shared_ptr<Table> table_;

@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 
@@ -314,4 +316,50 @@ TEST(NewNumbers, TwoProcessesNeverTakeOneNumber) {
     });
     EXPECT_EQ(numbers.size(), 2u * perProcess);
     EXPECT_EQ(*numbers.rbegin(), 2.0 * perProcess);
+}
+
+// The typed readers' fast paths give what the general parsers give, for the usual texts and
+// for the odd ones that go the general way.
+TEST(Navigation, TypedReadersAgreeWithTheGeneralParsers) {
+    Workspace ws;
+    WorkArea& wa = ws.createCursor("nums", {{"A", 'N', 10, 2}, {"B", 'N', 8, 0}, {"C", 'N', 12, 3},
+                                            {"D", 'N', 5, 1}, {"E", 'F', 20, 6}, {"DAY", 'D', 8, 0}});
+    Table& t = wa.table();
+    const char* texts[] = {"1.25", "-1.25", "-0.00", "0.00", "99999.99", "999999.99", "1234567.89", ".50", "-.5",
+                           "12.5", "12.345", "1,25", "1.2.3", "- 1.25", "--1.25", "1.25-", "12", "0", "-0",
+                           "1234567", "12345678", "123456789", "3.141592", "1e5", "*****", "", "  .  ", "007.10",
+                           "\x31\x2e\x32\x35\x00"};
+    for (int field = 0; field < 5; ++field) {
+        const FieldDef& f = t.fields()[static_cast<size_t>(field)];
+        for (const char* text : texts) {
+            std::string s(text);
+            if (s.size() > f.len) continue;
+            s.insert(0, f.len - s.size(), ' ');
+            const double want = parseNumberText(s).value_or(0.0);
+            const double got = t.decodeNumber(field, s);
+            EXPECT_EQ(got, want) << f.name << " \"" << s << '"';
+            EXPECT_EQ(std::signbit(got), std::signbit(want)) << f.name << " \"" << s << '"';
+        }
+    }
+    for (int y : {1, 4, 100, 1600, 1899, 1900, 1999, 2000, 2024, 2100, 9999}) {
+        for (int m = 1; m <= 12; ++m) {
+            for (int d = 1; d <= 31; ++d) {
+                char s[16];
+                std::snprintf(s, sizeof s, "%04d%02d%02d", y, m, d);
+                EXPECT_EQ(t.decodeDate(5, s), std::max<int32_t>(0, parseDtos(s))) << s;
+            }
+        }
+    }
+    for (const char* s : {"20230229", "20240229", "00000101", "20231301", "20230001", "2023 101", "        ", "2023010"})
+        EXPECT_EQ(t.decodeDate(5, s), std::max<int32_t>(0, parseDtos(s))) << s;
+
+    // Through the work area's current record.
+    for (double v : {1.25, -3.5, 0.0, 123.45, 99999.99}) {
+        wa.append({{"A", Value::number(v)}, {"C", Value::number(v)}, {"DAY", Value::date(julianDay(2024, 2, 29))}});
+    }
+    for (wa.goTop(); !wa.eof(); wa.skip(1)) {
+        EXPECT_EQ(wa.num(0), wa.get(0).asNumber());
+        EXPECT_EQ(wa.num(2), wa.get(2).asNumber());
+        EXPECT_EQ(wa.date(5), julianDay(2024, 2, 29));
+    }
 }
