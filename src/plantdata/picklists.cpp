@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -103,6 +105,7 @@ xb::WorkArea& orderCursor(rt::Session& s, const std::vector<xb::FieldSpec>& fiel
 // gives.
 class OrderedRows {
 public:
+    using Values = std::vector<std::pair<int, Value>>;
     OrderedRows(xb::WorkArea& cursor, std::vector<std::pair<const char*, int>> keyParts) : cursor_(cursor) {
         for (auto& [name, width] : keyParts) {
             keyParts_.emplace_back(field(name), width);
@@ -133,7 +136,11 @@ public:
     }
     // With the key made by the caller (the key parts joined as keyPart gives them).
     void add(std::string key, std::vector<std::pair<int, Value>> values, Row out) {
-        rows_.push_back({std::move(key), std::move(values), std::move(out)});
+        rows_.push_back({std::move(key), nullptr, std::move(values), std::move(out)});
+    }
+    // A row of COMMON values (shared with other rows, written first) and its own VALUES.
+    void add(std::string key, std::shared_ptr<const Values> common, Values values, Row out) {
+        rows_.push_back({std::move(key), std::move(common), std::move(values), std::move(out)});
     }
     // Writes the cursor and returns the pick-list rows in the cursor's order.
     std::vector<Row> finish() {
@@ -142,9 +149,17 @@ public:
         std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return rows_[a].key < rows_[b].key; });
         std::vector<Row> out;
         out.reserve(rows_.size());
+        Values row;  // one record's values, their storage reused from record to record
         for (uint32_t i : order) {
-            cursor_.table().append(rows_[i].values);
-            out.push_back(std::move(rows_[i].out));
+            R& r = rows_[i];
+            if (r.common) {
+                const size_t n = r.common->size();
+                row.resize(n + r.values.size());
+                std::copy(r.common->begin(), r.common->end(), row.begin());
+                std::move(r.values.begin(), r.values.end(), row.begin() + static_cast<std::ptrdiff_t>(n));
+            }
+            cursor_.table().append(r.common ? row : r.values);
+            out.push_back(std::move(r.out));
         }
         xb::TagSpec tag;
         tag.name = "disporder";
@@ -157,7 +172,8 @@ public:
 private:
     struct R {
         std::string key;
-        std::vector<std::pair<int, Value>> values;
+        std::shared_ptr<const Values> common;
+        Values values;
         Row out;
     };
     xb::WorkArea& cursor_;
@@ -382,19 +398,21 @@ void fillpltsSP(rt::Session& s, int gardenerRow, int areaRow) {
         const std::string collect = rt::cutChars(p.str("collector"), 20);
         const std::string colour = p.str("colour");
         const Value pno = Value::number(plantno);
-        auto values = [&](RowType type, double recnum, const std::string& spelt) {
-            return std::vector<std::pair<int, Value>>{
-                {fName, Value::str(name)},     {fNo, pno},          {fKey, Value::str(key)},
-                {fColl, Value::str(collect)},  {fColour, Value::str(colour)}, {fType, Value::number(type)},
-                {fRec, Value::number(recnum)}, {fSpelt, Value::str(spelt)}};
-        };
+        // The plant's values, shared by its rows.
+        const auto common = std::make_shared<const OrderedRows::Values>(OrderedRows::Values{
+            {fName, Value::str(name)}, {fNo, pno}, {fKey, Value::str(key)}, {fColl, Value::str(collect)},
+            {fColour, Value::str(colour)}});
         const Row heading{xb::alltrim(name), pno, initno};
         const std::string plantKey = out.keyPart(key, 120) + out.keyPart(collect, 20) + out.keyPart(colour, 35);
         auto add = [&](RowType type, double recnum, const std::string& spelt, Row row,
                        std::vector<std::pair<int, Value>> more = {}) {
-            auto v = values(type, recnum, spelt);
-            v.insert(v.end(), more.begin(), more.end());
-            out.add(plantKey + out.keyPart(spelt, 24), std::move(v), std::move(row));
+            OrderedRows::Values v;
+            v.reserve(3 + more.size());
+            v.push_back({fType, Value::number(type)});
+            v.push_back({fRec, Value::number(recnum)});
+            v.push_back({fSpelt, Value::str(spelt)});
+            std::move(more.begin(), more.end(), std::back_inserter(v));
+            out.add(plantKey + out.keyPart(spelt, 24), common, std::move(v), std::move(row));
         };
         int listed = 0;
         const auto mine = inArea.find(plantno);
