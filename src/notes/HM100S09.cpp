@@ -523,7 +523,10 @@ void HM100S09::openView(ui::Screen* view) {
         QMetaObject::invokeMethod(
             this,
             [this, view] {
-                if (closing() || (view_ && view_.data() != view && !view_->closing())) return;  // another view is up
+                // Not while another view or a modal child (its return does the same) is up.
+                if (closing() || (view_ && view_.data() != view && !view_->closing()) ||
+                    QApplication::activeModalWidget() != this)
+                    return;
                 if (!offdoing().isEmpty()) focusStep();
                 guarded("ViewClosed", [this] { closeOnGesture(); });
             },
