@@ -33,13 +33,21 @@ void HM611S02::setup() {
     rt::Session& s = session();
     adding_ = s.vars.logicalOr("adding", false);
     const std::string initchar = s.vars.textOr("initchar", HM011P01::kInitchar);
+    // The mode line is wide enough for the whole of its text at any window size.
+    auto showMode = [this](const char* text) {
+        QLineEdit* m = form_->modemsg;
+        m->setText(text);
+        const QMargins tm = m->textMargins();
+        m->setMinimumWidth(m->fontMetrics().horizontalAdvance(m->text()) + tm.left() + tm.right() +
+                           (m->width() - m->contentsRect().width()) + 16);
+    };
     form_->hm629in->setAttribute(Qt::WA_TransparentForMouseEvents);
     form_->hm629out->setAttribute(Qt::WA_TransparentForMouseEvents);
     form_->hm629in->setFocusPolicy(Qt::NoFocus);
     form_->hm629out->setFocusPolicy(Qt::NoFocus);
     if (adding_) {
         ocode_ = odesc_ = initchar;
-        form_->modemsg->setText("Adding a Culture Profile");
+        showMode("Adding a Culture Profile");
         for (QWidget* w : {static_cast<QWidget*>(form_->lblNote1), static_cast<QWidget*>(form_->lblNote2),
                            static_cast<QWidget*>(form_->hm629in), static_cast<QWidget*>(form_->hm629out),
                            static_cast<QWidget*>(form_->usageFrame), static_cast<QWidget*>(form_->cmdChange),
@@ -56,7 +64,7 @@ void HM611S02::setup() {
         form_->culturede->setText(q(xb::rtrim(odesc_)));
         form_->culturedea->setText(q(xb::rtrim(odone_)));
         form_->PHtrigger->setChecked(c.logical("PHtrigger"));
-        form_->modemsg->setText("Changing a Culture Profile");
+        showMode("Changing a Culture Profile");
         form_->cmdAdd->hide();
         protected_ = c.logical("hm629in") || c.logical("hm629out");
         form_->hm629in->setChecked(c.logical("hm629in"));
