@@ -140,7 +140,7 @@ void endApplication(Session& s) {
     s.pfrms.assign(1, rt::FormRow{"MAINFORM", false, nullptr});
     {
         HM000S00 screen(s);
-        screen.exec();
+        s.dialogs().showScreen(screen);
     }
     s.vars.setLogical("pudoshutcode", false);
     s.quitApplication();

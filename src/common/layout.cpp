@@ -2,6 +2,7 @@
 #include "common/layout.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include <QApplication>
@@ -96,6 +97,20 @@ void keepReachable(QWidget* form) {
     form->move(left, top);
 }
 
+namespace {
+// Whether layouts can be stored in the open formposn T. A read-only formposn (a shared read-only
+// install) leaves every layout unsaved, so that a window still closes; that is logged once a run.
+bool layoutsCanBeStored(rt::UseTable& t) {
+    if (!t->table().readOnly()) return true;
+    static bool told = false;
+    if (!told) {
+        told = true;
+        std::fprintf(stderr, "plantsuite: window layouts are not saved: the table formposn is read-only\n");
+    }
+    return false;
+}
+}  // namespace
+
 void resizform(Session& s, QWidget* form, const std::string& nameIn, const std::string& mode) {
     const std::string name = rowName(nameIn);
     rt::UseTable t(s, "formposn");
@@ -132,6 +147,7 @@ void resizform(Session& s, QWidget* form, const std::string& nameIn, const std::
     }
 
     // Store.
+    if (!layoutsCanBeStored(t)) return;
     int top = form ? std::max(0, form->pos().y()) : 0;
     int left = form ? std::max(0, form->pos().x()) : 0;
     int w = form ? form->width() : 0, h = form ? form->height() : 0;
@@ -157,6 +173,7 @@ void storeMenuSize(Session& s) {
     QWidget* main = s.mainForm();
     rt::UseTable t(s, "formposn");
     t->setOrder("UCDXFNM");
+    if (!layoutsCanBeStored(t)) return;
     const bool found = t->seek(xb::Value::str(layoutKey(s, "MENUSIZE")));
     int top = main ? main->pos().y() : 0, left = main ? main->pos().x() : 0;
     int w = main ? main->width() : 0, h = main ? main->height() : 0;

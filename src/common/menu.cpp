@@ -100,12 +100,12 @@ void DoOtherMenu(Session& s, QMenuBar* bar) {
         s.data.close("nodefile");
         return;
     }
-    s.escapeActsAsEnter = true;
 
     // The menu bar anew.
     bar->clear();
     for (QMenu* old : bar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) old->deleteLater();
 
+    s.menuBarRows.clear();
     int pads = 0;
     int counter = 0;
     QMenu* pop = nullptr;
@@ -145,7 +145,10 @@ void DoOtherMenu(Session& s, QMenuBar* bar) {
         ++counter;
         const std::string prompt = rt::beginsWith(rt::upper(prog), "EXIT") ? text : text + " - " + prog;
         addBar(s, pop, popname, counter, prompt);
-        nf.replace({{"POPNAME", xb::Value::str(popname)}, {"BARNO", xb::Value::number(counter)}});
+        if (nf.table().readOnly())
+            s.menuBarRows[popname + "#" + std::to_string(counter)] = rec;  // the table cannot take them
+        else
+            nf.replace({{"POPNAME", xb::Value::str(popname)}, {"BARNO", xb::Value::number(counter)}});
         if (nf.logical("MULINENEXT")) addSeparator(pop, ++counter);
     }
     if (pop && rt::beginsWith(padname, "PADHelp")) {
@@ -219,8 +222,12 @@ void choice(Session& s, const std::string& popname, int barno, const std::string
     }
     openNodefile(s);
     xb::WorkArea& nf = s.data.area("nodefile");
-    const std::string key = rt::fixWidth(popname, 30) + rt::strN(barno, 10);
-    if (!nf.seek(xb::Value::str(key), "POPxBAR")) return;
+    if (auto kept = s.menuBarRows.find(popname + "#" + std::to_string(barno)); kept != s.menuBarRows.end()) {
+        nf.go(kept->second);
+    } else {
+        const std::string key = rt::fixWidth(popname, 30) + rt::strN(barno, 10);
+        if (!nf.seek(xb::Value::str(key), "POPxBAR")) return;
+    }
     const std::string prog = xb::alltrim(nf.str("PROGNAME"));
     if (rt::beginsWith(rt::upper(prog), "EXIT")) {
         s.quitApplication();

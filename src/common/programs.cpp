@@ -92,9 +92,15 @@ void doProgramfromMenu(Session& s, const std::string& fileName) {
     const std::filesystem::path folder = s.vars.textOr("progspath", "");
     std::filesystem::path file;
     if (!folder.empty()) {
+        // The module's name ignoring case, as the program codes of nodefile are written in either.
         std::error_code ec;
-        std::filesystem::path candidate = folder / fileName;
-        if (std::filesystem::is_regular_file(candidate, ec)) file = candidate;
+        for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+            const std::string name = e.path().filename().string();
+            if (xb::iequalsAscii(name, fileName) && e.is_regular_file(ec)) {
+                file = e.path();
+                if (name == fileName) break;  // the exact name first
+            }
+        }
     }
     if (file.empty()) {
         rt::raiseError(s, xb::err::FileNotFound, "File " + fileName + " does not exist", "doProgramfromMenu " + fileName);

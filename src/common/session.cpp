@@ -3,7 +3,11 @@
 
 #include <stdexcept>
 
+#include <QDialog>
+
 namespace rt {
+
+int DialogService::showScreen(QDialog& screen) { return screen.exec(); }
 
 // ---------------------------------------------------------------------------------------------
 // VarArray

@@ -21,6 +21,7 @@
 #include "xbase/value.h"
 #include "xbase/workarea.h"
 
+class QDialog;
 class QPrinter;
 
 namespace rt {
@@ -142,6 +143,9 @@ public:
     // The desktop's printer dialog over PRINTER (it offers printing to a PDF file as well): true when
     // the user chose to print, false when cancelled. Reports print through ui/report.h.
     virtual bool printerDialog(QPrinter& printer) { return true; }
+    // A modal screen of the system that asks nothing (the shutdown screen HM000S00): shown until the
+    // user closes it; an unattended run prints it instead. The screen's result.
+    virtual int showScreen(QDialog& screen);
 };
 
 class Session {
@@ -181,8 +185,9 @@ public:
     // Set by the ending sequence of the error handler: the running application is over, so guarded
     // event handlers no longer run and further errors are not reported again.
     bool ended = false;
-    // After the menu builder has run, the Escape key acts as Enter.
-    bool escapeActsAsEnter = false;
+    // The nodefile record of each menu bar ("POPNAME#barno"), kept here when nodefile cannot be
+    // written (a read-only install) and the bar numbers cannot be stored in it.
+    std::map<std::string, uint32_t> menuBarRows;
     // The address of the vendor's support web site (a host setting), named in error reports.
     std::string supportAddress;
     // Switches the use of the run time's resource file off and closes it (set by whoever keeps it

@@ -20,6 +20,7 @@
 #include "common/hostcontract.h"
 #include "common/layout.h"
 #include "common/menu.h"
+#include "common/program.h"
 #include "common/systables.h"
 #include "common/tables.h"
 #include "plantdata/demo.h"
@@ -245,6 +246,16 @@ bool Host::start() {
     return true;
 }
 
+namespace {
+// The program code at the end of a bar's prompt ("Plant Family Names - HM620"); empty when none.
+std::string programOfPrompt(const std::string& prompt) {
+    const size_t dash = prompt.rfind(" - ");
+    if (dash == std::string::npos) return {};
+    const std::string code = prompt.substr(dash + 3);
+    return rt::isProgramCode(code) ? code : std::string();
+}
+}  // namespace
+
 void Host::dumpMenu() const {
     for (QAction* pad : main_->menuBar()->actions()) {
         QMenu* pop = pad->menu();
@@ -266,8 +277,12 @@ bool Host::chooseBars() {
         QAction* found = nullptr;
         for (QAction* pad : main_->menuBar()->actions()) {
             if (!pad->menu()) continue;
-            for (QAction* bar : pad->menu()->actions())
-                if (!bar->isSeparator() && bar->text().remove('&').toStdString() == prompt) found = bar;
+            for (QAction* bar : pad->menu()->actions()) {
+                if (bar->isSeparator()) continue;
+                // The whole prompt, or the program code it ends with ("HM620").
+                const std::string text = bar->text().remove('&').toStdString();
+                if (text == prompt || (!prompt.empty() && xb::iequalsAscii(prompt, programOfPrompt(text)))) found = bar;
+            }
         }
         if (!found) {
             std::fprintf(stderr, "plantsuite: no menu bar \"%s\"\n", prompt.c_str());

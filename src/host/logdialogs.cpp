@@ -3,7 +3,10 @@
 
 #include <cstdio>
 
+#include <QDialog>
+#include <QLabel>
 #include <QPrinter>
+#include <QTextEdit>
 
 namespace host {
 
@@ -58,6 +61,17 @@ int LogDialogs::popupMenu(const std::vector<std::string>& prompts) {
 bool LogDialogs::printerDialog(QPrinter& printer) {
     print("PRINTERDIALOG", printer.docName().toStdString(), printer.printerName().toStdString());
     return true;
+}
+
+int LogDialogs::showScreen(QDialog& screen) {
+    // The screen's texts, boxes first, then its labels.
+    std::string text;
+    for (QTextEdit* box : screen.findChildren<QTextEdit*>()) text += box->toPlainText().toStdString() + "\n";
+    for (QLabel* label : screen.findChildren<QLabel*>())
+        if (!label->text().isEmpty()) text += label->text().toStdString() + "\n";
+    if (!text.empty()) text.pop_back();
+    print("SCREEN", screen.windowTitle().toStdString(), text);
+    return QDialog::Accepted;
 }
 
 bool LogDialogs::openAddress(const std::string& address) {

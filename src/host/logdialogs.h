@@ -1,6 +1,6 @@
 // A dialog service for unattended runs (--log-dialogs): every dialog is printed to standard output
 // and takes its default answer; file and folder dialogs are cancelled, the printer dialog prints,
-// addresses are printed and reported as opened.
+// addresses are printed and reported as opened, the shutdown screen is printed and closes at once.
 #pragma once
 #include "common/session.h"
 
@@ -16,6 +16,7 @@ public:
     int popupMenu(const std::vector<std::string>& prompts) override;
     bool openAddress(const std::string& address) override;
     bool printerDialog(QPrinter& printer) override;
+    int showScreen(QDialog& screen) override;
 };
 
 }  // namespace host

@@ -8,6 +8,13 @@
 #include "ui/platform.h"
 
 int main(int argc, char** argv) {
+    // Without a desktop Qt would abort with its plugin message; say what is missing instead (an
+    // explicit platform, such as offscreen for unattended runs, is taken as it is).
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "plantsuite: the suite needs a graphical desktop (DISPLAY or WAYLAND_DISPLAY is not set)\n");
+        return 1;
+    }
     ui::preferXcbUnderWayland();  // screens keep their positions only where the window system allows it
     ui::prepareWebEngine();
     QApplication app(argc, argv);

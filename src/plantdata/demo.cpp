@@ -631,7 +631,11 @@ void writeNames(Context& c) {
 }  // namespace demo
 
 bool ensureDemoDatabase(const std::filesystem::path& folder, const DemoOptions& opt) {
-    if (!xb::DbfTable::findFile(folder, "plants", "dbf").empty()) return false;
+    // Only into a folder without tables: a partial database is the user's, and opening it tells
+    // which table is missing.
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (xb::iequalsAscii(e.path().extension().string(), ".dbf")) return false;
     makeDemoDatabase(folder, opt);
     return true;
 }

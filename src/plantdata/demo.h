@@ -46,9 +46,8 @@ struct DemoSummary {
 // written so far stay on disk and the error is passed on.
 DemoSummary makeDemoDatabase(const std::filesystem::path& folder, const DemoOptions& opt = {});
 
-// The host's first run: writes the demo database into FOLDER unless FOLDER holds a plants table
-// already. Returns whether it wrote one. A folder with some tables of the catalog but no plants is
-// refused (error 1705) rather than completed.
+// The host's first run: writes the demo database into FOLDER when it holds no table at all. Returns
+// whether it wrote one. A folder with some tables is left as it is (opening it names what is missing).
 bool ensureDemoDatabase(const std::filesystem::path& folder, const DemoOptions& opt = {});
 
 // A small master database in FOLDER (a few families, genera, species and plants to look up and copy).

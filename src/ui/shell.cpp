@@ -50,8 +50,7 @@ void setRunTimeBehaviour(rt::Session& s) {
     st.exact = false;
     st.near = true;
     st.deletedHidden = true;
-    // The Escape key interrupts; no Escape handler stays installed (the menu's Escape-as-Enter).
-    s.escapeActsAsEnter = false;
+    // The Escape key keeps its meaning: a dialog's Escape cancels it.
 }
 
 std::string outOfDateText(const std::string& caption) {

@@ -1,4 +1,6 @@
 // Window layout per user (resizform) and the shutdown handler (MYshutdown, both variants).
+#include <sys/stat.h>
+
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
@@ -138,6 +140,23 @@ TEST_F(LayoutTest, MissingFormposnIsAnErrorForTheHandler) {
     } catch (const xb::Error& e) {
         EXPECT_EQ(e.number(), 1);
     }
+}
+
+TEST_F(LayoutTest, AReadOnlyFormposnLeavesLayoutsUnsavedAndTheWindowCloses) {
+    ::chmod((sys / "formposn.dbf").c_str(), 0444);  // a shared read-only install
+    const QJsonArray before = readTable(sys / "formposn.dbf");
+    QWidget form;
+    form.resize(300, 200);
+    K6COMMON::resizform(s, &form, "HM611S01", "C");  // a screen closing: no error
+    s.vars.setLogical("pudoshutcode", true);
+    s.vars.setLogical("pucanusefiles", true);
+    s.shutdownHook = [] {};
+    const int quitsBefore = quits;
+    HMPROCS::MYshutdown(s);  // the main window closing
+    EXPECT_EQ(quits - quitsBefore, 1);
+    EXPECT_EQ(readTable(sys / "formposn.dbf"), before);
+    EXPECT_TRUE(dialogs->texts().empty());
+    ::chmod((sys / "formposn.dbf").c_str(), 0644);
 }
 
 TEST_F(LayoutTest, ShutdownMatrix) {

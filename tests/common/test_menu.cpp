@@ -11,6 +11,7 @@
 #include "common/menu.h"
 #include "common/tables.h"
 #include "fixture.h"
+#include "support/files.h"
 
 namespace {
 
@@ -91,9 +92,8 @@ TEST_F(MenuTest, BuildsPadsInOrderWithEditSecondAndMenuVersionUnderHelp) {
                            "Se&lect All Ctrl+A", "---", "&Find... Ctrl+F", "R&eplace... Ctrl+L"}));
     EXPECT_EQ(pad(1)->actions().at(7)->statusTip().toStdString(), "Searches for specified text");
 
-    // After the build: no handler, Escape as Enter, the table closed, popname / barno written back.
+    // After the build: no handler, the table closed, popname / barno written back.
     EXPECT_EQ(s.handlerName(), "");
-    EXPECT_TRUE(s.escapeActsAsEnter);
     EXPECT_FALSE(s.data.used("nodefile"));
     QJsonArray rows = readTable(sys / "nodefile.dbf");
     std::map<std::string, std::string> written;
@@ -173,6 +173,19 @@ TEST_F(MenuTest, ChoiceStartsTheProgramModuleAfterDiscardingChanges) {
     bar("A - HM990")->trigger();
     EXPECT_EQ(s.pfrms[0].name, "MAINFRM4");
     EXPECT_EQ(quits, 0);
+}
+
+TEST_F(MenuTest, AReadOnlyNodefileAndAProgramCodeInLowerCaseStillStartTheProgram) {
+    nodefile({{1, "File", "File", "", false}, {2, "", "A", "hm990", false}, {3, "", "B", "EXIT", false}});
+    const std::string before = testsupport::readBytes(sys / "nodefile.dbf");
+    ::chmod((sys / "nodefile.dbf").c_str(), 0444);  // a shared read-only install
+    HMPROCS::DoOtherMenu(s);
+    EXPECT_EQ(bars(pad(0)), (Names{"1:A - hm990", "2:B"}));
+    bar("A - hm990")->trigger();
+    EXPECT_EQ(s.vars.number("hm990runs"), 1);
+    EXPECT_TRUE(dialogs->texts().empty());
+    EXPECT_EQ(testsupport::readBytes(sys / "nodefile.dbf"), before);
+    ::chmod((sys / "nodefile.dbf").c_str(), 0644);
 }
 
 TEST_F(MenuTest, MissingOrBrokenModuleIsReportedAndTheHostGoesOn) {

@@ -21,10 +21,14 @@ struct HostRun {
     std::string out, err;
 };
 
-HostRun plantsuite(const QStringList& args) {
+HostRun plantsuite(const QStringList& args, bool desktop = true) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (desktop) {
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(v);
+    }
     p.setProcessEnvironment(env);
     p.start(PLANTSUITE_BIN, args);
     HostRun r;
@@ -94,11 +98,12 @@ TEST_F(HostTest, FreshDataFolderMenuFromTheSeededTablesAndExit) {
     EXPECT_NE(demo.find("True True True"), std::string::npos) << demo;
 }
 
+// (--choose takes a bar's program code as well as its whole prompt.)
 TEST_F(HostTest, MissingProgramIsReportedAndTheHostGoesOn) {
     fs::create_directories(data / "noprograms");
     HostRun r = plantsuite({"--data", dataArg(), "--log-dialogs", "--programs",
-                        QString::fromStdString((data / "noprograms").string()), "--choose",
-                        "Plant Family Names - HM620", "--choose", "Exit"});
+                        QString::fromStdString((data / "noprograms").string()), "--choose", "hm620", "--choose",
+                        "Exit"});
     ASSERT_EQ(r.code, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("MESSAGE [Warning] Program HM620.so not found"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("CHOOSE Exit"), std::string::npos) << r.out;
@@ -126,6 +131,33 @@ TEST_F(HostTest, SecondStartKeepsTheTablesAndTakesSettingsAndOptions) {
     EXPECT_EQ(rows, "4\n");
     // A bad option is refused.
     EXPECT_EQ(plantsuite({"--data", dataArg(), "--edition", "Z"}).code, 2);
+}
+
+TEST_F(HostTest, WithoutADesktopOneLineSaysWhatIsMissing) {
+    HostRun r = plantsuite({"--data", dataArg()}, false);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "plantsuite: the suite needs a graphical desktop (DISPLAY or WAYLAND_DISPLAY is not set)\n");
+    EXPECT_FALSE(fs::exists(data));
+}
+
+TEST_F(HostTest, APartialPlantFolderIsNamedAndNotCompletedWithTheDemo) {
+    ASSERT_EQ(plantsuite({"--data", dataArg(), "--log-dialogs", "--choose", "Exit"}).code, 0);
+    fs::remove(data / "plants" / "plants.dbf");
+    HostRun r = plantsuite({"--data", dataArg(), "--log-dialogs", "--choose", "Exit"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("MESSAGE [Program Error] File does not exist"), std::string::npos) << r.out << r.err;
+    EXPECT_NE(r.out.find("Error number: 1|"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("already exists"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(data / "plants" / "plants.dbf"));
+}
+
+TEST_F(HostTest, AFatalErrorInAnUnattendedRunPrintsTheShutdownScreenAndEnds) {
+    ASSERT_EQ(plantsuite({"--data", dataArg(), "--log-dialogs", "--choose", "Exit"}).code, 0);
+    fs::resize_file(data / "system" / "proglog.dbf", 20);  // the program register, truncated
+    HostRun r = plantsuite({"--data", dataArg(), "--log-dialogs", "--choose", "HM620"});
+    ASSERT_NE(r.err, "timed out");
+    EXPECT_NE(r.out.find("MESSAGE [Warning] SYSTEM ERROR. See Error File for details"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("SCREEN [System shutdown screen  -  HM000S00]"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ TEST(Demo, MkdemoWritesOnceAndRefusesAnExistingDatabase) {
     EXPECT_EQ(run({mkdemo, (dir / "x").string(), "--plants", "many"}).status, 2);
 }
 
-TEST(Demo, EnsureWritesOnlyIntoAFolderWithoutPlants) {
+TEST(Demo, EnsureWritesOnlyIntoAFolderWithoutTables) {
     TempDir dir;
     plantdata::DemoOptions opt;
     opt.specimens = 10;
@@ -167,13 +167,10 @@ TEST(Demo, EnsureWritesOnlyIntoAFolderWithoutPlants) {
     const auto before = folderBytes(dir / "db");
     EXPECT_FALSE(plantdata::ensureDemoDatabase(dir / "db", opt));
     EXPECT_TRUE(folderBytes(dir / "db") == before);
-    // Some tables but no plants: refused, nothing added.
+    // Some tables but no plants: left as they are, nothing added.
     fs::remove(dir / "db" / "plants.dbf");
-    try {
-        plantdata::ensureDemoDatabase(dir / "db", opt);
-        FAIL() << "completed a partial database";
-    } catch (const xb::Error& e) {
-        EXPECT_EQ(e.number(), xb::err::AccessDenied);
-    }
+    const auto partial = folderBytes(dir / "db");
+    EXPECT_FALSE(plantdata::ensureDemoDatabase(dir / "db", opt));
+    EXPECT_TRUE(folderBytes(dir / "db") == partial);
     EXPECT_FALSE(fs::exists(dir / "db" / "plants.dbf"));
 }

@@ -145,12 +145,18 @@ TEST_F(CaptionsTest, RoundTripBackToTheDesignCaptions) {
     EXPECT_EQ(back["lblStatus"], "Busy");
     back["lblStatus"] = design.at("lblStatus");
     EXPECT_EQ(back, design);
-    // A second instance of the screen finds its design captions remembered from the first switch.
-    click(flag);
-    click(flag);
-    EXPECT_EQ(allCaptions(sc)["(title)"], design.at("(title)"));
     sc->close();
     delete sc.data();
+    // A second instance of the screen switches there and back just as the first.
+    QPointer<hm990::HM990S01> second = open();
+    auto* secondFlag = second->findChild<ui::ImageBox*>("FLAG");
+    click(secondFlag);
+    EXPECT_EQ(text(second, "cmdOpen"), "Openen");
+    EXPECT_EQ(second->windowTitle().toStdString(), "Testartikelen Versie 4");
+    click(secondFlag);
+    EXPECT_EQ(allCaptions(second), design);
+    second->close();
+    delete second.data();
 }
 
 TEST_F(CaptionsTest, LongParentPathsAreMatchedByTheirLastFortyCharacters) {
