@@ -208,6 +208,14 @@ std::string CodePage::encode(std::string_view utf8) const {
     out.reserve(utf8.size());
     size_t i = 0;
     while (i < utf8.size()) {
+        // ASCII is the same bytes in this code page: copied without a lookup.
+        if (asciiSame_ && !(static_cast<unsigned char>(utf8[i]) & 0x80)) {
+            size_t j = i + 1;
+            while (j < utf8.size() && !(static_cast<unsigned char>(utf8[j]) & 0x80)) ++j;
+            out.append(utf8.data() + i, j - i);
+            i = j;
+            continue;
+        }
         char32_t cp;
         size_t at = i;
         if (!nextCodePoint(utf8, i, cp)) {
