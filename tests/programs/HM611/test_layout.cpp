@@ -39,11 +39,14 @@ TEST(Layout, EveryScreenIsUsableFromItsSmallestSize) {
     e.s.vars.setText("ugLocPath", "./");
     e.s.vars.setText("puUserGuid", "R");
     auto* opts = new ui::HM100S68(e.s);
-    opts->show();
+    ASSERT_TRUE(opts->runModeless());
     QApplication::processEvents();
+    EXPECT_TRUE(opts->isVisible());
     expectUsableLayout(opts);
     opts->close();
 
+    uitest::appendRow(e.sysDir.path(), "messages",
+                      {{"CALLCODE", S("HM611S0101")}, {"MESAGE", S("Double click on a line to edit it.")}});
     e.s.vars.setText("callcode", "HM611S0101");
     bool help = false;
     e.driver.onShown("HM000S01", [&](ui::Screen* sc, int) {
