@@ -6,7 +6,9 @@
 
 namespace rt {
 
-std::vector<const std::vector<ScreenCaptions>*> captionLists() { return {&captionsHM620(), &captionsNotes(), &captionsHM611()}; }
+std::vector<const std::vector<ScreenCaptions>*> captionLists() {
+    return {&captionsHM620(), &captionsNotes(), &captionsHM611(), &captionsHM618(), &captionsHM641()};
+}
 
 void seedCaptions(xb::Table& t, double altlangno) {
     const int formcd = t.requireField("FORMCD"), dadname = t.requireField("DADNAME"),

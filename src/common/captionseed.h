@@ -30,6 +30,8 @@ struct ScreenCaptions {
 const std::vector<ScreenCaptions>& captionsHM620();
 const std::vector<ScreenCaptions>& captionsNotes();  // the notes editor
 const std::vector<ScreenCaptions>& captionsHM611();  // with HM100S68 and HM000S01
+const std::vector<ScreenCaptions>& captionsHM618();
+const std::vector<ScreenCaptions>& captionsHM641();
 
 // Every list the seed writes.
 std::vector<const std::vector<ScreenCaptions>*> captionLists();

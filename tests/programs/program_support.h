@@ -16,11 +16,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <fstream>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "common/captionseed.h"
 #include "common/hostcontract.h"
 #include "common/menu.h"
 #include "common/systables.h"
@@ -82,6 +85,40 @@ inline std::string hex(const std::string& bytes) {
     std::string h;
     for (unsigned char c : bytes) h += {d[c >> 4], d[c & 15]};
     return h;
+}
+
+
+// The seeded captions of one screen against the screen as shown: every caption the language switch
+// visits has its row with the design caption as its English, the flag shows the other language and
+// a second click brings the design back. A caption set at run time is only required to have a row;
+// a title only to begin with its caption (a list screen appends its version).
+inline void expectSeededCaptions(ui::Screen* sc, const rt::ScreenCaptions& seed) {
+    SCOPED_TRACE(seed.screen);
+    std::map<std::string, const rt::SeedCaption*> rows;
+    for (const rt::SeedCaption& c : seed.captions) {
+        const bool title = std::string(c.control) == seed.screen;
+        rows[(c.dadname ? c.dadname : title ? "" : seed.screen) + std::string("/") + c.control] = &c;
+    }
+    const std::string titleKey = std::string("/") + seed.screen;
+    auto same = [&](const std::map<std::string, std::string>& shown, bool other) {
+        for (const auto& [key, text] : shown) {
+            if (!rows.count(key)) {
+                ADD_FAILURE() << key << " \"" << text << "\" has no caption row";
+                continue;
+            }
+            const rt::SeedCaption& c = *rows.at(key);
+            if (!c.other) continue;
+            const std::string want = other ? c.other : c.english;
+            if (key == titleKey) EXPECT_EQ(text.rfind(want, 0), 0u) << key << ": " << text;
+            else EXPECT_EQ(text, want) << key;
+        }
+    };
+    const auto design = uitest::visitedCaptions(sc);
+    same(design, false);
+    sc->flagClick();
+    same(uitest::visitedCaptions(sc), true);
+    sc->flagClick();
+    EXPECT_EQ(uitest::visitedCaptions(sc), design);
 }
 
 // `xbtool check` of one table file: its exit status; OUTPUT receives what it printed.
