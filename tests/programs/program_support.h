@@ -121,6 +121,25 @@ inline void expectSeededCaptions(ui::Screen* sc, const rt::ScreenCaptions& seed)
     EXPECT_EQ(uitest::visitedCaptions(sc), design);
 }
 
+
+// The captions table of the folder SYSDIR as a first run writes it, and a check of each screen
+// shown against its seeded captions in LIST; `checked` names the screens checked.
+struct SeededCaptionCheck {
+    SeededCaptionCheck(const fs::path& sysDir, const std::vector<rt::ScreenCaptions>& list) {
+        for (const char* ext : {".dbf", ".cdx", ".fpt"}) fs::remove(sysDir / (std::string("captions") + ext));
+        rt::makeDefaultFolder(sysDir);
+        for (const rt::ScreenCaptions& sc : list) seeded[sc.screen] = &sc;
+    }
+    void operator()(ui::Screen* sc) {
+        const std::string name = sc->objectName().toStdString();
+        ASSERT_TRUE(seeded.count(name)) << name;
+        expectSeededCaptions(sc, *seeded.at(name));
+        checked.insert(name);
+    }
+    std::map<std::string, const rt::ScreenCaptions*> seeded;
+    std::set<std::string> checked;
+};
+
 // `xbtool check` of one table file: its exit status; OUTPUT receives what it printed.
 inline int xbtoolCheck(const fs::path& dbf, std::string* output = nullptr) {
     int rc = -1;

@@ -8,20 +8,9 @@ namespace {
 
 TEST(TypeCaptions, EveryScreenSwitchesToTheOtherLanguageAndBack) {
     Env env;
-    for (const char* ext : {".dbf", ".cdx", ".fpt"})
-        fs::remove(env.sysDir.path() / (std::string("captions") + ext));
-    rt::makeDefaultFolder(env.sysDir.path());
+    SeededCaptionCheck check(env.sysDir.path(), rt::captionsHM618());
     env.type("SHRUB", "Shrub");
     env.plant("Rosa", "SHRUB");
-    std::map<std::string, const rt::ScreenCaptions*> seeded;
-    for (const rt::ScreenCaptions& sc : rt::captionsHM618()) seeded[sc.screen] = &sc;
-    std::set<std::string> checked;
-    auto check = [&](ui::Screen* sc) {
-        const std::string name = sc->objectName().toStdString();
-        ASSERT_TRUE(seeded.count(name)) << name;
-        expectSeededCaptions(sc, *seeded.at(name));
-        checked.insert(name);
-    };
     env.driver.onShown("HM618S03", [&](ui::Screen* sc, int) {
         check(sc);
         click(sc, "cmdClose");
@@ -36,7 +25,7 @@ TEST(TypeCaptions, EveryScreenSwitchesToTheOtherLanguageAndBack) {
     selectRow(list, "BMindx", 1);
     click(list, "cmdEdit");
     list->close();
-    EXPECT_EQ(checked, (std::set<std::string>{"HM618S01", "HM618S02", "HM618S03"}));
+    EXPECT_EQ(check.checked, (std::set<std::string>{"HM618S01", "HM618S02", "HM618S03"}));
 }
 
 }  // namespace

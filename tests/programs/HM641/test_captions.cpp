@@ -8,21 +8,10 @@ namespace {
 
 TEST(OriginCaptions, EveryScreenSwitchesToTheOtherLanguageAndBack) {
     Env env;
-    for (const char* ext : {".dbf", ".cdx", ".fpt"})
-        fs::remove(env.sysDir.path() / (std::string("captions") + ext));
-    rt::makeDefaultFolder(env.sysDir.path());
+    SeededCaptionCheck check(env.sysDir.path(), rt::captionsHM641());
     env.origin(1, "Nursery");
     env.plant(1, "Acer", "palmatum");
     env.specimen(1, "A-01", 1);
-    std::map<std::string, const rt::ScreenCaptions*> seeded;
-    for (const rt::ScreenCaptions& sc : rt::captionsHM641()) seeded[sc.screen] = &sc;
-    std::set<std::string> checked;
-    auto check = [&](ui::Screen* sc) {
-        const std::string name = sc->objectName().toStdString();
-        ASSERT_TRUE(seeded.count(name)) << name;
-        expectSeededCaptions(sc, *seeded.at(name));
-        checked.insert(name);
-    };
     env.driver.onShown("HM641S03", [&](ui::Screen* sc, int) {
         check(sc);
         click(sc, "cmdClose");
@@ -38,7 +27,7 @@ TEST(OriginCaptions, EveryScreenSwitchesToTheOtherLanguageAndBack) {
     selectRow(list, "ORIGSx", 1);
     click(list, "cmdEDIT");
     list->close();
-    EXPECT_EQ(checked, (std::set<std::string>{"HM641S01", "HM641S02", "HM641S03"}));
+    EXPECT_EQ(check.checked, (std::set<std::string>{"HM641S01", "HM641S02", "HM641S03"}));
 }
 
 }  // namespace
