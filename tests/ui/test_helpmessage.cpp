@@ -167,6 +167,29 @@ TEST(HelpMessage, TranslatorSaveSideBySide) {
     EXPECT_EQ(h.rows(), (std::vector<std::string>{"HM611S0101|Water well|Riegue bien"}));
 }
 
+TEST(HelpMessage, TextTheCodePageLacksIsRefusedByBothSaves) {
+    for (const char* bad : {"\xC5\x81opata", "Water \xF0\x9F\x8C\xB1"}) {
+        SCOPED_TRACE(bad);
+        Help h;
+        h.language();
+        h.text("HM611S0101", "Water well", "Riegue");
+        h.s.vars.setLogical("plumoguy", true);
+        h.s.vars.setLogical("puShowBoth", true);
+        h.open("HM611S0101", [&](ui::HM000S01* sc) {
+            sc->findChild<QTextBrowser*>("Mesage")->setPlainText(QString::fromUtf8(bad));
+            sc->findChild<QAbstractButton*>("masterEdit")->click();
+            EXPECT_FALSE(sc->closing());
+            sc->findChild<QPlainTextEdit*>("oMesage")->setPlainText(QString::fromUtf8(bad));
+            sc->findChild<QAbstractButton*>("cmdChange2")->click();
+            EXPECT_FALSE(sc->closing());
+        });
+        const auto texts = h.dialogs->texts();
+        ASSERT_EQ(texts.size(), 2u);
+        for (const auto& t : texts) EXPECT_NE(t.find("cannot be stored in this database (code page 1252)"), std::string::npos) << t;
+        EXPECT_EQ(h.rows(), (std::vector<std::string>{"HM611S0101|Water well|Riegue"}));
+    }
+}
+
 TEST(HelpMessage, PlainBuildLeavesTheHostAsItWas) {
     Help h;
     h.language();

@@ -146,6 +146,14 @@ TEST(UserGuide, OptionsScreenSaves) {
              click(sc, "cmdChangeLUG");
          },
          {}, "R", "R", "CWD", "CWD"},
+        {"a folder the code page lacks: refused, nothing saved", true, true,
+         [&](ui::HM100S68* sc, Guide& g) {
+             g.dialogs->folder("/opt/\xC5\x81opata");
+             click(sc, "GetUGdir");
+             click(sc, "cmdChangeLUG");
+             EXPECT_FALSE(sc->closing());
+         },
+         {"The character \xC5\x81 cannot be stored in this database (code page 1252)"}, "R", "R", "./", "./"},
         {"cancel changes nothing", true, true, [&](ui::HM100S68* sc, Guide&) { click(sc, "cmdCancel"); }, {}, "R", "R",
          "./", "./"},
     };
