@@ -78,7 +78,7 @@ void openNodefile(Session& s) {
         s.dialogs().waitWindow("Creating table nodefile", 2000);
         createFallbackNodefile(folder);
     }
-    s.data.use(folder, "nodefile", "nodefile");
+    rt::reportIndexDamage(s, s.data.use(folder, "nodefile", "nodefile"));
 }
 
 void DoOtherMenu(Session& s) { DoOtherMenu(s, mainMenuBar(s)); }

@@ -1,6 +1,8 @@
 // Opening tables for one step.
 #include "common/tables.h"
 
+#include "common/guard.h"
+
 #include "xbase/table.h"
 
 namespace rt {
@@ -13,6 +15,11 @@ std::filesystem::path startupFolder() { return std::filesystem::current_path(); 
 
 bool tableExists(const std::filesystem::path& folder, std::string_view name) {
     return !xb::DbfTable::findFile(folder, name, "dbf").empty();
+}
+
+void reportIndexDamage(Session& s, xb::WorkArea& wa) {
+    if (const int number = wa.table().indexDamage())
+        raiseError(s, number, "The index of table " + wa.alias() + " cannot be used: " + wa.table().writeBlockReason());
 }
 
 UseTable::UseTable(Session& s, std::string_view name, std::string_view alias,
@@ -30,6 +37,7 @@ UseTable::UseTable(Session& s, std::string_view name, std::string_view alias,
     }
     area_ = &s_.data.use(folder.empty() ? systemFolder(s_) : folder, name, alias_);
     openedHere_ = true;
+    reportIndexDamage(s_, *area_);
 }
 
 UseTable::~UseTable() { close(); }

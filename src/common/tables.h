@@ -17,6 +17,12 @@ std::filesystem::path startupFolder();
 // FOLDER/NAME.dbf exists (the name matched ignoring case).
 bool tableExists(const std::filesystem::path& folder, std::string_view name);
 
+// Tells the installed handler, with its numbered error, when the structural index of the table
+// of WA could not be opened: the engine then serves the table read-only, and nothing of it may
+// pass for a table without that index (an older database). Returns when the handler lets the
+// program go on.
+void reportIndexDamage(Session& s, xb::WorkArea& wa);
+
 class UseTable {
 public:
     // Opens NAME from FOLDER (default: the system folder) shared under ALIAS (default: NAME)

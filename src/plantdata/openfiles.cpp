@@ -81,6 +81,7 @@ public:
     xb::WorkArea& useFrom(const fs::path& folder, std::string_view name) {
         xb::WorkArea& wa = s_.data.use(folder, name);
         opened_.emplace_back(name);
+        rt::reportIndexDamage(s_, wa);
         return wa;
     }
     void close(std::string_view name) { s_.data.close(name); }

@@ -179,6 +179,7 @@ struct DbfTable::Impl {
     bool fileReadOnly = false;   // the file cannot be written
     bool optReadOnly = false;    // opened for reading only
     bool indexDamaged = false;   // the structural index could not be opened
+    int indexDamageNumber = 0;   // the error that said so
     bool exclusive = false;
     uint8_t version = 0;
     uint8_t flags = 0;
@@ -261,6 +262,8 @@ uint32_t DbfTable::recordCount() const { return impl_->count; }
 bool DbfTable::readOnly() const {
     return impl_->fileReadOnly || impl_->optReadOnly || impl_->indexDamaged || !impl_->fdWritable;
 }
+
+int DbfTable::indexDamage() const { return impl_->indexDamaged ? impl_->indexDamageNumber : 0; }
 
 uint32_t DbfTable::refreshRecordCount() {
     impl_->count = impl_->readCount();
@@ -462,6 +465,7 @@ std::shared_ptr<DbfTable> DbfTable::openFile(const fs::path& file, OpenOptions o
         if (im.cdxPath.empty() && opt.forRepair) {
             im.cdxPath = folder / (t->name_ + siblingExt(file, "cdx"));
             im.indexDamaged = true;
+            im.indexDamageNumber = err::StructuralIndexMissing;
             t->writeBlock_ = "Structural CDX file not found: " + im.cdxPath.filename().string() + " (reindex rebuilds it)";
         } else if (im.cdxPath.empty()) {
             throw Error(err::StructuralIndexMissing, "Structural CDX file not found: " + t->name_ + ".CDX");
@@ -470,10 +474,12 @@ std::shared_ptr<DbfTable> DbfTable::openFile(const fs::path& file, OpenOptions o
         } catch (const Error& e) {
             if (e.number() == err::StructuralIndexMissing) throw;
             im.indexDamaged = true;
+            im.indexDamageNumber = e.number();
             t->writeBlock_ = "Index " + im.cdxPath.filename().string() + " cannot be used (error " +
                              std::to_string(e.number()) + ": " + e.what() + ")";
         } catch (const std::exception& e) {
             im.indexDamaged = true;
+            im.indexDamageNumber = err::TableCorrupt;
             t->writeBlock_ = "Index " + im.cdxPath.filename().string() + " cannot be used (" + e.what() + ")";
         }
         if (im.cdx) t->takeIndexTags();

@@ -99,6 +99,9 @@ public:
 
     virtual bool readOnly() const = 0;
     virtual bool isCursor() const { return false; }
+    // The error number of a structural index that could not be opened (the table is then
+    // read-only; writeBlockReason() says why), 0 when the index is sound or there is none.
+    virtual int indexDamage() const { return 0; }
 
     // Raw record image (recordLength bytes). Throws Error(IndexProblem) for a number out of range.
     virtual std::string readRecord(uint32_t recno) = 0;
@@ -293,6 +296,7 @@ public:
     uint32_t recordCount() const override;
     uint32_t refreshRecordCount() override;
     bool readOnly() const override;
+    int indexDamage() const override;
     std::string readRecord(uint32_t recno) override;
     void readRecordInto(uint32_t recno, std::string& out) override;
     std::shared_ptr<IndexTag> addTag(const TagSpec& spec) override;

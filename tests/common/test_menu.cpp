@@ -1,4 +1,6 @@
 // The menu bar from nodefile into a real Qt menu bar, choosing bars, starting program modules.
+#include <fstream>
+
 #include <QAction>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -115,6 +117,23 @@ TEST_F(MenuTest, NoMenuVersionWhenTheLastPadIsNotHelp) {
     HMPROCS::DoOtherMenu(s);
     EXPECT_EQ(bars(pad(0)), (Names{"1:D - XX002"}));
     EXPECT_EQ(bars(pad(2)), (Names{"1:C - XX001"}));
+}
+
+TEST_F(MenuTest, DamagedNodefileIndexGivesItsNumberedError) {
+    standardMenu();
+    {
+        std::fstream f(sys / "nodefile.cdx", std::ios::in | std::ios::out | std::ios::binary);
+        const std::string junk(1024, '\x5a');
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+        int number = 0;
+    s.installHandler("recorder", [&](rt::Session&, const rt::ErrorInfo& e) {
+        number = e.number;
+        return rt::ErrorOutcome::GoOn;
+    });
+    HMPROCS::openNodefile(s);
+    EXPECT_NE(number, 0);
+    EXPECT_TRUE(main.menuBar()->actions().isEmpty());
 }
 
 TEST_F(MenuTest, MissingNodefileGetsTheFallbackTableAndNoMenu) {

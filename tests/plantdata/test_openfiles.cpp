@@ -3,9 +3,11 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
 #include <set>
 
 #include "pd_fixture.h"
+#include "support/files.h"
 #include "plantdata/catalog.h"
 #include "plantdata/dbcreate.h"
 #include "plantdata/openfiles.h"
@@ -284,6 +286,26 @@ TEST_F(OpenFiles, ReadOnlyPlantsAndUpperCaseFileNames) {
     EXPECT_TRUE(s.vars.logical("hassspindx"));
 }
 
+TEST_F(OpenFiles, DamagedIndexIsReportedNotTakenForAnOlderDatabase) {
+    make();
+    // The plants index overwritten: its numbered error reaches the caller (here, with no handler
+    // installed, as the exception), instead of the folder passing for one without the tag.
+    {
+        std::fstream f(h.data / "plants.cdx", std::ios::in | std::ios::out | std::ios::binary);
+        const std::string junk(1024, '\x5a');
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+    const std::string before = testsupport::readBytes(h.data / "plants.dbf");
+    try {
+        open();
+        FAIL() << "a damaged index passed without a word";
+    } catch (const xb::Error& e) {
+        EXPECT_NE(e.number(), 0);
+        EXPECT_NE(std::string(e.what()).find("PLANTS"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(testsupport::readBytes(h.data / "plants.dbf"), before);
+}
+
 TEST_F(OpenFiles, RequiredTableMissingLeavesNothingOpen) {
     make();
     fs::remove(h.data / "specimen.dbf");
@@ -297,7 +319,10 @@ TEST_F(OpenFiles, RequiredTableMissingLeavesNothingOpen) {
     EXPECT_TRUE(s.data.aliases().empty());
 
     // An alias the caller left open: error 24; the caller's table stays, nothing else is open.
-    fs::copy_file(h.data / "batches.dbf", h.data / "specimen.dbf");
+    for (const char* ext : {".dbf", ".cdx", ".fpt"})
+        if (fs::exists(h.data / (std::string("batches") + ext)))
+            fs::copy_file(h.data / (std::string("batches") + ext), h.data / (std::string("specimen") + ext),
+                          fs::copy_options::overwrite_existing);
     s.data.use(h.data, "gardens");
     try {
         K6COMMON::K6openfiles(s);
