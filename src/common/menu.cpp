@@ -78,7 +78,12 @@ void openNodefile(Session& s) {
         s.dialogs().waitWindow("Creating table nodefile", 2000);
         createFallbackNodefile(folder);
     }
-    rt::reportIndexDamage(s, s.data.use(folder, "nodefile", "nodefile"));
+    try {
+        rt::reportIndexDamage(s, s.data.use(folder, "nodefile", "nodefile"));
+    } catch (...) {
+        s.data.close("nodefile");
+        throw;
+    }
 }
 
 void DoOtherMenu(Session& s) { DoOtherMenu(s, mainMenuBar(s)); }

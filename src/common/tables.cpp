@@ -37,7 +37,12 @@ UseTable::UseTable(Session& s, std::string_view name, std::string_view alias,
     }
     area_ = &s_.data.use(folder.empty() ? systemFolder(s_) : folder, name, alias_);
     openedHere_ = true;
-    reportIndexDamage(s_, *area_);
+    try {
+        reportIndexDamage(s_, *area_);
+    } catch (...) {
+        close();  // the caller never gets the table: it is not left open behind its back
+        throw;
+    }
 }
 
 UseTable::~UseTable() { close(); }

@@ -134,6 +134,11 @@ TEST_F(MenuTest, DamagedNodefileIndexGivesItsNumberedError) {
     HMPROCS::openNodefile(s);
     EXPECT_NE(number, 0);
     EXPECT_TRUE(main.menuBar()->actions().isEmpty());
+    // Without a handler the error goes to the caller, and nodefile is not left open behind it.
+    s.data.close("nodefile");
+    s.clearHandler();
+    EXPECT_THROW(HMPROCS::openNodefile(s), xb::Error);
+    EXPECT_FALSE(s.data.used("nodefile"));
 }
 
 TEST_F(MenuTest, MissingNodefileGetsTheFallbackTableAndNoMenu) {
