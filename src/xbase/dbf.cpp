@@ -90,10 +90,11 @@ bool knownVersion(uint8_t v) {
     }
 }
 
-bool isFoxKind(uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32; }
+// The kinds whose header ends with the 263-byte backlink area.
+bool isBacklinkKind(uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32; }
 
-// Memo files: FoxPro kinds use .fpt, dBASE kinds .dbt.
-bool prefersFpt(uint8_t v) { return isFoxKind(v) || v == 0xF5 || v == 0xFB || v == 0x02 || v == 0x03; }
+// Memo files: the block-format kinds use .fpt, the older 0x83 / 0x8B kinds .dbt.
+bool prefersFpt(uint8_t v) { return isBacklinkKind(v) || v == 0xF5 || v == 0xFB || v == 0x02 || v == 0x03; }
 
 int ofdLock(int fd, short type, off_t start) { return detail::tryLockRange(fd, type, static_cast<uint64_t>(start), 1); }
 
@@ -406,7 +407,7 @@ std::shared_ptr<DbfTable> DbfTable::openFile(const fs::path& file, OpenOptions o
         f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(header[p + 11])));
         f.len = static_cast<unsigned char>(header[p + 16]);
         f.dec = static_cast<uint8_t>(header[p + 17]);
-        f.flags = isFoxKind(im.version) ? static_cast<uint8_t>(header[p + 18]) : 0;
+        f.flags = isBacklinkKind(im.version) ? static_cast<uint8_t>(header[p + 18]) : 0;
         f.offset = offset;
         if (f.len == 0) throw corrupt("field " + (f.name.empty() ? std::to_string(raw.size() + 1) : f.name) + " has zero length");
         offset += f.len;
@@ -428,7 +429,7 @@ std::shared_ptr<DbfTable> DbfTable::openFile(const fs::path& file, OpenOptions o
             if (t->nullFlagsField_ < 0) t->nullFlagsField_ = static_cast<int>(i);
             continue;
         }
-        if (isFoxKind(im.version)) {
+        if (isBacklinkKind(im.version)) {
             if (f.type == 'V' || f.type == 'Q') ++bit;  // the "length stored" bit of a variable field
             if (f.flags & 0x02) f.nullBit = bit++;
         }
