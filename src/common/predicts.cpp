@@ -8,10 +8,10 @@
 #include <optional>
 #include <vector>
 
+#include "common/storable.h"
 #include "common/tables.h"
 #include "common/text.h"
 #include "xbase/codepage.h"
-#include "xbase/error.h"
 #include "xbase/index.h"
 #include "xbase/table.h"
 
@@ -57,14 +57,7 @@ void createPredicts(const fs::path& folder) {
 
 // A code the field can hold: not longer than the field, every character in the code page.
 bool storableCode(xb::WorkArea& t, const std::string& code) {
-    if (rt::charCount(code) > kCodeWidth) return false;
-    try {
-        t.table().codePage().encode(code);
-        return true;
-    } catch (const xb::Error& e) {
-        if (e.number() == xb::err::CharNotInCodePage) return false;
-        throw;
-    }
+    return rt::charCount(code) <= kCodeWidth && rt::storable(t.table().codePage(), code);
 }
 
 // Positions on the row of CODE (the whole code); false when there is none, and for a code the

@@ -10,6 +10,7 @@
 
 #include "common/guard.h"
 #include "common/messages.h"
+#include "common/storable.h"
 #include "common/tables.h"
 #include "common/text.h"
 #include "xbase/workarea.h"
@@ -184,14 +185,9 @@ void getBalloonStatus(rt::Session& s, QWidget* screen, const std::string& name) 
     for (const xb::FieldDef& f : balloons->table().fields())
         if (f.name == "FORMNAME") width = f.len;
     bool on = false;
-    if (rt::charCount(name) <= static_cast<size_t>(width)) {
-        try {
-            on = balloons->seek(xb::Value::str(rt::padr(name, width))) &&
-                 xb::textEqualsWhole(balloons->str("FORMNAME"), name) && balloons->logical("SHOWTHEM");
-        } catch (const xb::Error& e) {
-            if (e.number() != xb::err::CharNotInCodePage) throw;  // no stored name holds it
-        }
-    }
+    if (rt::charCount(name) <= static_cast<size_t>(width))
+        on = rt::seekText(*balloons, rt::padr(name, width)) &&
+             xb::textEqualsWhole(balloons->str("FORMNAME"), name) && balloons->logical("SHOWTHEM");
     if (box) box->setChecked(on);
 }
 
