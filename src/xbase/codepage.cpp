@@ -172,32 +172,48 @@ std::string CodePage::decode(std::string_view bytes) const {
 
 void CodePage::decodeInto(std::string_view bytes, std::string& out) const {
     // Most stored text is ASCII, which is the same in UTF-8: copied as it is.
+    const size_t n = bytes.size();
+    const char* const p = bytes.data();
     size_t i = 0;
     if (asciiSame_) {
-        const size_t n = bytes.size();
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        constexpr uint64_t kHigh = 0x8080808080808080ULL;
+        auto word = [p](size_t at) {
+            uint64_t w;
+            std::memcpy(&w, p + at, 8);
+            return w;
+        };
+        if (n >= 8 && n <= 32) {
+            // The usual field widths: tested as (overlapping) words, copied in two moves.
+            const bool wide = n >= 16;
+            const uint64_t any = wide ? word(0) | word(8) | word(n - 16) | word(n - 8) : word(0) | word(n - 8);
+            if (!(any & kHigh)) {
+                out.resize(n);
+                char* d = out.data();
+                if (wide) {
+                    std::memcpy(d, p, 16);
+                    std::memcpy(d + n - 16, p + n - 16, 16);
+                } else {
+                    std::memcpy(d, p, 8);
+                    std::memcpy(d + n - 8, p + n - 8, 8);
+                }
+                return;
+            }
+        }
         for (; i + 8 <= n; i += 8) {
-            uint64_t w;
-            std::memcpy(&w, p + i, 8);
-            if (w & 0x8080808080808080ULL) break;
+            if (word(i) & kHigh) break;
         }
-        if (i < n && n >= 8 && i + 8 > n) {
-            // The last bytes, as the (overlapping) last word.
-            uint64_t w;
-            std::memcpy(&w, p + n - 8, 8);
-            if (!(w & 0x8080808080808080ULL)) i = n;
-        }
-        while (i < n && !(p[i] & 0x80)) ++i;
+        if (i < n && n >= 8 && i + 8 > n && !(word(n - 8) & kHigh)) i = n;  // the last bytes, as the last word
+        while (i < n && !(static_cast<unsigned char>(p[i]) & 0x80)) ++i;
         if (i == n) {
             out.resize(n);
             if (n) std::memcpy(out.data(), p, n);
             return;
         }
     }
-    out.reserve(bytes.size() + 8);
-    out.assign(bytes.data(), i);
-    for (; i < bytes.size(); ++i) {
-        char32_t cp = toUnicode_[static_cast<unsigned char>(bytes[i])];
+    out.reserve(n + 8);
+    out.assign(p, i);
+    for (; i < n; ++i) {
+        char32_t cp = toUnicode_[static_cast<unsigned char>(p[i])];
         if (cp < 0x80) out += static_cast<char>(cp);
         else appendUtf8(out, cp);
     }

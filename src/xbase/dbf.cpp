@@ -201,11 +201,12 @@ struct DbfTable::Impl {
     int indexDepth = 0;
     char stampedDate[3] = {0, 0, 0};
 
-    // Read-ahead of a forward scan.
-    std::string cache;
+    // Read-ahead of a forward scan: the chunk in hand, and the one before it (record images may
+    // still point into either; a chunk is overwritten only when none does).
+    std::shared_ptr<std::string> cache = std::make_shared<std::string>(), spare;
     uint32_t cacheFirst = 0, cacheCount = 0;
     std::chrono::steady_clock::time_point cacheTime;
-    uint32_t lastRead = 0;
+    Table::ReadWindow* window = nullptr;  // the table's view of the read-ahead (lastRead kept there)
     int streak = 0;
 
     ~Impl() {
@@ -224,7 +225,10 @@ struct DbfTable::Impl {
         if (preadSome(fd, b, 4, 4) < 4) throw Error(err::TableCorrupt, "Table header is truncated");
         return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
     }
-    void dropCache() { cacheCount = 0; }
+    void dropCache() {
+        cacheCount = 0;
+        window->first = window->end = 0;
+    }
 
     // The lock scheme follows the header's structural-index flag.
     bool indexedScheme() const { return (flags & 0x01) != 0; }
@@ -238,14 +242,28 @@ struct DbfTable::Impl {
         return {kPlainBase + 1, kPlainFileLength};
     }
     short lockType() const { return fdWritable ? F_WRLCK : F_RDLCK; }
-    // Copies the read-ahead record RECNO (LEN bytes) into OUT, reusing OUT's storage.
-    void copyCached(uint32_t recno, size_t len, std::string& out) const {
-        if (out.size() != len) out.resize(len);
-        std::memcpy(out.data(), cache.data() + static_cast<size_t>(recno - cacheFirst) * len, len);
+    // The read-ahead record RECNO (LEN bytes).
+    const char* cached(uint32_t recno, size_t len) const {
+        return cache->data() + static_cast<size_t>(recno - cacheFirst) * len;
+    }
+    // Record images take the records of the chunk after RECNO (read now) up to the next clock
+    // check (every 128 records: a scan reads them in well under a millisecond) without a call.
+    void openWindow(uint32_t recno) {
+        window->chunk = cache.get();
+        window->first = cacheFirst;
+        window->end = std::min(cacheFirst + cacheCount, cacheFirst + ((recno - cacheFirst) / 128 + 1) * 128);
+    }
+    // A chunk to read into: the one in hand unless a record image points into it.
+    std::string& chunkToFill() {
+        if (cache.use_count() > 1) {
+            if (!spare || spare.use_count() > 1) spare = std::make_shared<std::string>();
+            std::swap(cache, spare);
+        }
+        return *cache;
     }
 };
 
-DbfTable::DbfTable() : impl_(std::make_unique<Impl>()) {}
+DbfTable::DbfTable() : impl_(std::make_unique<Impl>()) { impl_->window = &window_; }
 
 DbfTable::~DbfTable() {
     if (impl_) {
@@ -268,6 +286,8 @@ int DbfTable::indexDamage() const { return impl_->indexDamaged ? impl_->indexDam
 
 uint32_t DbfTable::refreshRecordCount() {
     impl_->count = impl_->readCount();
+    // Records past a smaller count are no longer taken from the read-ahead.
+    if (impl_->cacheCount && impl_->cacheFirst + impl_->cacheCount - 1 > impl_->count) impl_->dropCache();
     return impl_->count;
 }
 
@@ -579,16 +599,10 @@ std::shared_ptr<DbfTable> DbfTable::create(const fs::path& file, const std::vect
     }
 }
 
-void DbfTable::readRecordInto(uint32_t recno, std::string& out) {
+// The record RECNO in the read-ahead chunk, reading the next chunk where a forward scan needs it;
+// null when the record is not read ahead (it is read alone).
+const char* DbfTable::readAhead(uint32_t recno) {
     Impl& im = *impl_;
-    // The next record of a scan, within the chunk in hand (the clock is asked every 128 records
-    // only: a scan reads them in well under a millisecond).
-    if (recno == im.lastRead + 1 && recno - im.cacheFirst < im.cacheCount && (recno - im.cacheFirst) % 128 != 0) {
-        ++im.streak;
-        im.lastRead = recno;
-        im.copyCached(recno, recordLength_, out);
-        return;
-    }
     if (recno < 1 || recno > im.count) {
         refreshRecordCount();
         if (recno < 1 || recno > im.count)
@@ -596,39 +610,67 @@ void DbfTable::readRecordInto(uint32_t recno, std::string& out) {
                                                std::to_string(im.count) + ")");
     }
     const uint64_t rl = recordLength_;
-    bool sequential = recno == im.lastRead + 1;
+    bool sequential = recno == window_.lastRead + 1;
     im.streak = sequential ? im.streak + 1 : 0;
-    im.lastRead = recno;
+    window_.lastRead = recno;
     if (sequential && im.cacheCount && recno >= im.cacheFirst && recno < im.cacheFirst + im.cacheCount) {
         if ((recno - im.cacheFirst) % 128 != 0 || std::chrono::steady_clock::now() - im.cacheTime < kReadAheadLife) {
-            im.copyCached(recno, rl, out);
-            return;
+            im.openWindow(recno);
+            return im.cached(recno, rl);
         }
-        im.cacheCount = 0;
+        im.dropCache();
     }
-    uint64_t off = im.headerLen + uint64_t(recno - 1) * rl;
     // A memo read after this is read after its record.
     if (im.memo) im.memo->dropReadAhead();
-    if (sequential && im.streak >= 2) {
-        // The third record in a row starts reading ahead: a chunk of the records the header
-        // counts now (another process may have appended), as many as the file holds (a short read).
-        auto now = std::chrono::steady_clock::now();
-        im.count = std::max(im.readCount(), recno);
-        uint32_t n = static_cast<uint32_t>(std::max<uint64_t>(1, kReadAhead / rl));
-        n = std::min<uint32_t>(n, im.count - recno + 1);
-        im.cache.resize(static_cast<size_t>(n) * rl);
-        size_t got = preadSome(im.fd, im.cache.data(), im.cache.size(), off);
-        im.cacheFirst = recno;
-        im.cacheCount = static_cast<uint32_t>(got / rl);
-        im.cacheTime = now;
-        if (im.cacheCount == 0)
-            throw Error(err::TableCorrupt, "Table " + name_ + " has become corrupted (record " + std::to_string(recno) +
-                                               " is past the end of the file)");
-        im.copyCached(recno, rl, out);
-        return;
+    if (!sequential || im.streak < 2) return nullptr;
+    // The third record in a row starts reading ahead: a chunk of the records the header counts now
+    // (another process may have appended), as many as the file holds (a short read).
+    auto now = std::chrono::steady_clock::now();
+    im.count = std::max(im.readCount(), recno);
+    uint32_t n = static_cast<uint32_t>(std::max<uint64_t>(1, kReadAhead / rl));
+    n = std::min<uint32_t>(n, im.count - recno + 1);
+    im.dropCache();
+    std::string& chunk = im.chunkToFill();
+    chunk.resize(static_cast<size_t>(n) * rl);
+    size_t got = preadSome(im.fd, chunk.data(), chunk.size(), im.headerLen + uint64_t(recno - 1) * rl);
+    im.cacheFirst = recno;
+    im.cacheCount = static_cast<uint32_t>(got / rl);
+    im.cacheTime = now;
+    if (im.cacheCount == 0)
+        throw Error(err::TableCorrupt, "Table " + name_ + " has become corrupted (record " + std::to_string(recno) +
+                                           " is past the end of the file)");
+    im.openWindow(recno);
+    return im.cached(recno, rl);
+}
+
+void DbfTable::readRecordInto(uint32_t recno, std::string& out) {
+    const char* p;
+    if (recno == window_.lastRead + 1 && recno - window_.first < window_.end - window_.first) {
+        window_.lastRead = recno;
+        p = impl_->cached(recno, recordLength_);
+    } else {
+        p = readAhead(recno);
     }
-    out.resize(rl);
-    if (preadSome(im.fd, out.data(), rl, off) < rl)
+    if (!p) return readAlone(recno, out);
+    if (out.size() != recordLength_) out.resize(recordLength_);
+    std::memcpy(out.data(), p, recordLength_);
+}
+
+std::string_view DbfTable::viewRecord(uint32_t recno, std::string& storage, std::shared_ptr<const std::string>& hold) {
+    const char* p = readAhead(recno);
+    if (!p) {
+        hold.reset();
+        readAlone(recno, storage);
+        return storage;
+    }
+    if (hold != impl_->cache) hold = impl_->cache;
+    return std::string_view(p, recordLength_);
+}
+
+void DbfTable::readAlone(uint32_t recno, std::string& out) {
+    out.resize(recordLength_);
+    if (preadSome(impl_->fd, out.data(), recordLength_, impl_->headerLen + uint64_t(recno - 1) * recordLength_) <
+        recordLength_)
         throw Error(err::TableCorrupt, "Table " + name_ + " has become corrupted (record " + std::to_string(recno) +
                                            " is past the end of the file)");
 }
@@ -650,7 +692,7 @@ std::string DbfTable::readRecordForWrite(uint32_t recno) {
         throw Error(err::TableCorrupt, "Table " + name_ + " has become corrupted (record " + std::to_string(recno) +
                                            " is past the end of the file); nothing written");
     if (im.cacheCount && recno >= im.cacheFirst && recno < im.cacheFirst + im.cacheCount)
-        im.cache.replace(static_cast<size_t>(recno - im.cacheFirst) * recordLength_, recordLength_, rec);
+        im.cache->replace(static_cast<size_t>(recno - im.cacheFirst) * recordLength_, recordLength_, rec);
     return rec;
 }
 
@@ -666,7 +708,7 @@ void DbfTable::writeRecordImage(uint32_t recno, const std::string& image) {
                                            " is past the end of the file); nothing written");
     pwriteAll(im.fd, image.data(), image.size(), off);
     if (im.cacheCount && recno >= im.cacheFirst && recno < im.cacheFirst + im.cacheCount)
-        im.cache.replace(static_cast<size_t>(recno - im.cacheFirst) * recordLength_, recordLength_, image);
+        im.cache->replace(static_cast<size_t>(recno - im.cacheFirst) * recordLength_, recordLength_, image);
     char today[3];
     todayBytes(today);
     if (std::memcmp(today, im.stampedDate, 3) != 0) {

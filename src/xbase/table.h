@@ -107,6 +107,14 @@ public:
     virtual std::string readRecord(uint32_t recno) = 0;
     // The same into OUT, reusing its storage (scans read one record after another).
     virtual void readRecordInto(uint32_t recno, std::string& out) { out = readRecord(recno); }
+    // The same as a view: into the read-ahead chunk of a scan (HOLD then keeps the chunk), or into
+    // STORAGE (HOLD is released). A held chunk keeps the bytes as they were read; this process's
+    // own writes to records of the chunk in use show in it.
+    virtual std::string_view viewRecord(uint32_t recno, std::string& storage, std::shared_ptr<const std::string>& hold) {
+        readRecordInto(recno, storage);
+        hold.reset();
+        return storage;
+    }
 
     // Decoded field of a record.
     Value get(uint32_t recno, int field);
@@ -199,6 +207,15 @@ protected:
     std::vector<std::shared_ptr<IndexTag>> tags_;
     std::string writeBlock_;
     mutable std::string memoBuffer_;  // a memo's bytes on their way to decodeTextInto's caller
+    // The read-ahead of a forward scan as record images take it without a call: after record
+    // LAST_READ, the records from FIRST up to END (exclusive) lie in CHUNK, one after another.
+    // Empty (FIRST = END = 0) when there is none; the table keeps it.
+    struct ReadWindow {
+        const std::string* chunk = nullptr;
+        uint32_t first = 0, end = 0;
+        uint32_t lastRead = 0;
+    };
+    ReadWindow window_;
     friend class TableLock;
     friend class TableWriteLocks;
     friend class RecordImage;
@@ -222,38 +239,84 @@ private:
     void setNullBit(std::string& image, int field, bool on) const;
 };
 
-// A record image bound to its table: the RecordView handed to key expressions.
+// A record image bound to its table: the RecordView handed to key expressions. An image made
+// from bytes holds them; reload() may instead point it into the table's read-ahead chunk (kept
+// alive while the image points into it), so a scan copies no record. A copy always holds its own
+// bytes: it shows the record as it was when copied.
 class RecordImage final : public RecordView {
 public:
     RecordImage(Table& t, uint32_t recno, std::string image)
-        : table_(&t), recno_(recno), image_(std::move(image)) {}
+        : table_(&t), recno_(recno), own_(std::move(image)), bytes_(own_) {}
+    RecordImage(const RecordImage& o) : table_(o.table_), recno_(o.recno_), own_(o.bytes_), bytes_(own_) {}
+    RecordImage(RecordImage&& o) noexcept
+        : table_(o.table_), recno_(o.recno_), own_(std::move(o.own_)), held_(std::move(o.held_)),
+          bytes_(held_ ? o.bytes_ : std::string_view(own_)) {}
+    RecordImage& operator=(const RecordImage& o) {
+        if (this != &o) {
+            own_.assign(o.bytes_);
+            held_.reset();
+            table_ = o.table_;
+            recno_ = o.recno_;
+            bytes_ = own_;
+        }
+        return *this;
+    }
+    RecordImage& operator=(RecordImage&& o) noexcept {
+        if (this != &o) {
+            table_ = o.table_;
+            recno_ = o.recno_;
+            own_ = std::move(o.own_);
+            held_ = std::move(o.held_);
+            bytes_ = held_ ? o.bytes_ : std::string_view(own_);
+        }
+        return *this;
+    }
+
     uint32_t recno() const override { return recno_; }
-    bool deleted() const override { return !image_.empty() && image_[0] == '*'; }
+    bool deleted() const override { return !bytes_.empty() && bytes_[0] == '*'; }
     // Throws Error(FieldNotFound) for a field number the table does not have; empty when the
     // image is too short to hold the field.
     std::string_view raw(int field) const override {
         const std::vector<FieldDef>& fs = table_->fields();
         if (field < 0 || static_cast<size_t>(field) >= fs.size()) throwNoField(field);
         const FieldDef& f = fs[static_cast<size_t>(field)];
-        if (f.offset >= image_.size()) return {};
-        return std::string_view(image_).substr(f.offset, f.len);
+        if (f.offset >= bytes_.size()) return {};
+        return bytes_.substr(f.offset, f.len);
     }
     Value value(int field) const override;
     // Whether a nullable field holds null (a table without the _NullFlags field has none).
-    bool isNull(int field) const { return table_->nullFlagsField_ >= 0 && table_->nullBit(image_, field); }
-    const std::string& image() const { return image_; }
-    // Rereads this image from the table as record RECNO, reusing the storage.
+    bool isNull(int field) const { return table_->nullFlagsField_ >= 0 && table_->nullBit(bytes_, field); }
+    // The record's bytes (valid until the next reload or assignment).
+    std::string_view bytes() const { return bytes_; }
+    // Reads this image again from the table as record RECNO, reusing the storage.
     void reload(uint32_t recno) {
-        table_->readRecordInto(recno, image_);
+        if (!nextInWindow(recno)) bytes_ = table_->viewRecord(recno, own_, held_);
         recno_ = recno;
+    }
+    // The next record of a forward scan when the table's read-ahead holds it and this image
+    // points into that read-ahead already; false (nothing changed) otherwise.
+    bool next() {
+        if (!nextInWindow(recno_ + 1)) return false;
+        ++recno_;
+        return true;
     }
 
 private:
     [[noreturn]] void throwNoField(int field) const;
+    bool nextInWindow(uint32_t recno) {
+        Table::ReadWindow& w = table_->window_;
+        if (recno != w.lastRead + 1 || recno - w.first >= w.end - w.first || held_.get() != w.chunk) return false;
+        w.lastRead = recno;
+        const size_t len = table_->recordLength_;
+        bytes_ = std::string_view(w.chunk->data() + static_cast<size_t>(recno - w.first) * len, len);
+        return true;
+    }
 
     Table* table_;
     uint32_t recno_;
-    std::string image_;
+    std::string own_;                          // the bytes, unless they lie in a held chunk
+    std::shared_ptr<const std::string> held_;  // the read-ahead chunk the bytes lie in
+    std::string_view bytes_;
 };
 
 struct OpenOptions {
@@ -299,6 +362,7 @@ public:
     int indexDamage() const override;
     std::string readRecord(uint32_t recno) override;
     void readRecordInto(uint32_t recno, std::string& out) override;
+    std::string_view viewRecord(uint32_t recno, std::string& storage, std::shared_ptr<const std::string>& hold) override;
     std::shared_ptr<IndexTag> addTag(const TagSpec& spec) override;
     void lock() override;
     void unlock() override;
@@ -348,6 +412,10 @@ private:
     // The tags of the open index file (and the in-memory orders), with the reason writes are
     // refused when one cannot be kept exact.
     void takeIndexTags();
+    // The record RECNO in the read-ahead chunk (reading the chunk a forward scan needs next), null
+    // when it is to be read alone; readAlone reads it so.
+    const char* readAhead(uint32_t recno);
+    void readAlone(uint32_t recno, std::string& out);
     std::filesystem::path path_;
     std::unique_ptr<Impl> impl_;
 };

@@ -260,7 +260,17 @@ void WorkArea::go(uint32_t recno) {
 }
 
 void WorkArea::skip(int64_t n) {
-    // The next record of a natural-order scan that shows deleted records.
+    // The next record of a natural-order scan that shows deleted records, from the table's
+    // read-ahead when it holds the record (it holds counted records only).
+    if (n == 1 && !order_ && !eof_ && current_ && !settings_.deletedHidden && current_->next()) {
+        ++recno_;
+        bof_ = false;
+        return;
+    }
+    skipOther(n);
+}
+
+void WorkArea::skipOther(int64_t n) {
     if (n == 1 && !order_ && !eof_ && current_ && !settings_.deletedHidden && recno_ < table_->recordCount()) {
         bof_ = false;
         current_->reload(++recno_);
@@ -423,18 +433,39 @@ std::string WorkArea::str(int field) const {
     return out;
 }
 
-inline const FieldDef* WorkArea::currentField(int field, std::string_view& bytes) const {
+const FieldDef* WorkArea::currentField(int field, std::string_view& bytes) const {
     if (eof_ || !current_) return nullptr;
     const std::vector<FieldDef>& fs = table_->fields();
     if (static_cast<size_t>(field) >= fs.size()) bytes = current_->raw(field);  // throws: no such field
     const FieldDef& f = fs[static_cast<size_t>(field)];
-    const std::string& image = current_->image();
-    bytes = f.offset < image.size() ? std::string_view(image).substr(f.offset, f.len) : std::string_view();
+    const std::string_view image = current_->bytes();
+    bytes = f.offset < image.size() ? image.substr(f.offset, f.len) : std::string_view();
     if (current_->isNull(field)) return nullptr;
     return &f;
 }
 
+// The usual case of a typed reader, without a call: a current record that holds the whole field,
+// a field number of the table and no null flag; null for anything else (the reader's Other
+// function then takes it).
+[[gnu::always_inline]] inline const FieldDef* WorkArea::plainField(int field, std::string_view& bytes) const {
+    if (eof_ || !current_) return nullptr;
+    const std::vector<FieldDef>& fs = table_->fields();
+    if (static_cast<size_t>(field) >= fs.size()) return nullptr;
+    const FieldDef& f = fs[static_cast<size_t>(field)];
+    const std::string_view image = current_->bytes();
+    if (f.offset + f.len > image.size() || f.nullBit >= 0) return nullptr;
+    bytes = std::string_view(image.data() + f.offset, f.len);
+    return &f;
+}
+
 void WorkArea::strInto(int field, std::string& out) const {
+    std::string_view bytes;
+    const FieldDef* f = plainField(field, bytes);
+    if (f && f->type == 'C' && !(f->flags & 0x04)) return table_->codePage().decodeInto(bytes, out);
+    strIntoOther(field, out);
+}
+
+void WorkArea::strIntoOther(int field, std::string& out) const {
     std::string_view bytes;
     const FieldDef* f = currentField(field, bytes);
     if (!f) return out.clear();
@@ -444,6 +475,14 @@ void WorkArea::strInto(int field, std::string& out) const {
 
 double WorkArea::num(int field) const {
     std::string_view bytes;
+    const FieldDef* f = plainField(field, bytes);
+    double v;
+    if (f && (f->type == 'N' || f->type == 'F') && detail::plainNumberWord(bytes, f->dec, v)) return v;
+    return numOther(field);
+}
+
+double WorkArea::numOther(int field) const {
+    std::string_view bytes;
     const FieldDef* f = currentField(field, bytes);
     if (!f) return 0;
     double v;
@@ -452,6 +491,15 @@ double WorkArea::num(int field) const {
 }
 
 int32_t WorkArea::date(int field) const {
+    std::string_view bytes;
+    const FieldDef* f = plainField(field, bytes);
+    if (f && f->type == 'D') {
+        if (int32_t jdn = detail::plainDate(bytes); jdn >= 0) return jdn;
+    }
+    return dateOther(field);
+}
+
+int32_t WorkArea::dateOther(int field) const {
     std::string_view bytes;
     const FieldDef* f = currentField(field, bytes);
     if (!f) return 0;

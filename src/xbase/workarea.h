@@ -119,6 +119,12 @@ private:
     // FIELD of the current record for the typed readers, its bytes in BYTES; null at eof and
     // when the field holds null.
     const FieldDef* currentField(int field, std::string_view& bytes) const;
+    const FieldDef* plainField(int field, std::string_view& bytes) const;
+    // The typed readers and skip for all that their quick path leaves.
+    [[gnu::noinline]] void strIntoOther(int field, std::string& out) const;
+    [[gnu::noinline]] double numOther(int field) const;
+    [[gnu::noinline]] int32_t dateOther(int field) const;
+    [[gnu::noinline]] void skipOther(int64_t n);
 
     std::string alias_;
     std::shared_ptr<Table> table_;

@@ -47,7 +47,7 @@ fs::path makeTable(const fs::path& dir) {
 void expectWhole(DbfTable& t) {
     for (uint32_t r = 1; r <= t.recordCount(); ++r) {
         RecordImage rec(t, r, t.readRecord(r));
-        ASSERT_TRUE(rec.image()[0] == ' ' || rec.image()[0] == '*') << "record " << r << " is torn";
+        ASSERT_TRUE(rec.bytes()[0] == ' ' || rec.bytes()[0] == '*') << "record " << r << " is torn";
         std::string code = rec.value(0).text;
         while (!code.empty() && code.back() == ' ') code.pop_back();
         int ver = static_cast<int>(rec.value(1).num);

@@ -328,7 +328,8 @@ TEST(Navigation, TypedReadersAgreeWithTheGeneralParsers) {
     const char* texts[] = {"1.25", "-1.25", "-0.00", "0.00", "99999.99", "999999.99", "1234567.89", ".50", "-.5",
                            "12.5", "12.345", "1,25", "1.2.3", "- 1.25", "--1.25", "1.25-", "12", "0", "-0",
                            "1234567", "12345678", "123456789", "3.141592", "1e5", "*****", "", "  .  ", "007.10",
-                           "\x31\x2e\x32\x35\x00"};
+                           "\x31\x2e\x32\x35\x00", "1 .50", "12 34", "1-25", "-", "-.", " -7", "+1.25", "7.", "1.5\xB5",
+                           "-9999999", "99999999", "1234.5678"};
     for (int field = 0; field < 5; ++field) {
         const FieldDef& f = t.fields()[static_cast<size_t>(field)];
         for (const char* text : texts) {
@@ -362,4 +363,57 @@ TEST(Navigation, TypedReadersAgreeWithTheGeneralParsers) {
         EXPECT_EQ(wa.num(2), wa.get(2).asNumber());
         EXPECT_EQ(wa.date(5), julianDay(2024, 2, 29));
     }
+}
+
+// Two work areas on one table share its read-ahead: each keeps showing its own record while the
+// other reads on into further chunks, a copied image keeps its record, and a record changed
+// through one area reads changed in both once they come to it.
+TEST(Navigation, AreasOnOneTableKeepTheirRecordsWhileTheOtherReadsOn) {
+    TempDir dir;
+    {
+        auto t = DbfTable::create(dir.path / "SCAN.DBF", {{"NAME", 'C', 200, 0}, {"N", 'N', 8, 0}});
+        for (int i = 1; i <= 3000; ++i)  // about 1,300 records of 209 bytes to a chunk
+            t->append({{0, Value::str("r" + std::to_string(i))}, {1, Value::number(i)}});
+    }
+    Workspace ws;
+    WorkArea& a = ws.use(dir.path, "SCAN", "A");
+    WorkArea& b = ws.use(dir.path, "SCAN", "B");
+    ASSERT_EQ(&a.table(), &b.table());
+    auto name = [](const WorkArea& w) { return rtrim(w.str(0)); };
+    for (int i = 0; i < 9; ++i) a.skip(1);
+    ASSERT_EQ(a.recno(), 10u);
+    std::optional<RecordImage> copy = a.image();
+    uint32_t seen = 0;
+    for (b.goTop(); !b.eof(); b.skip(1)) {
+        ASSERT_EQ(b.num(1), b.recno());
+        ++seen;
+    }
+    EXPECT_EQ(seen, 3000u);
+    EXPECT_EQ(name(a), "r10");
+    EXPECT_EQ(a.num(1), 10);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(std::string(copy->raw(0).substr(0, 3)), "r10");
+
+    // Both scanning, one twice as fast, across the chunks' ends at different moments.
+    b.goTop();
+    while (!b.eof()) {
+        ASSERT_EQ(b.num(1), b.recno());
+        ASSERT_EQ(name(b), "r" + std::to_string(b.recno()));
+        if (!a.eof()) {
+            ASSERT_EQ(a.num(1), a.recno());
+            a.skip(1);
+        }
+        b.skip(1);
+        if (!b.eof()) b.skip(1);
+    }
+    EXPECT_EQ(a.recno(), 1510u);
+
+    // A record changed through B: A reads the new value when it comes to it, B at once.
+    b.go(1600);
+    b.replace("NAME", Value::str("changed"));
+    EXPECT_EQ(name(b), "changed");
+    while (a.recno() < 1600) a.skip(1);
+    EXPECT_EQ(name(a), "changed");
+    a.skip(1);
+    EXPECT_EQ(name(a), "r1601");
 }
