@@ -2,6 +2,8 @@
 // them, and the conversion of stored bytes to UTF-8 and back.
 #include "codepage.h"
 
+#include "fieldtext.h"
+
 #include <iconv.h>
 #include <locale.h>
 #include <wctype.h>
@@ -182,23 +184,7 @@ void CodePage::decodeInto(std::string_view bytes, std::string& out) const {
             std::memcpy(&w, p + at, 8);
             return w;
         };
-        if (n >= 8 && n <= 32) {
-            // The usual field widths: tested as (overlapping) words, copied in two moves.
-            const bool wide = n >= 16;
-            const uint64_t any = wide ? word(0) | word(8) | word(n - 16) | word(n - 8) : word(0) | word(n - 8);
-            if (!(any & kHigh)) {
-                out.resize(n);
-                char* d = out.data();
-                if (wide) {
-                    std::memcpy(d, p, 16);
-                    std::memcpy(d + n - 16, p + n - 16, 16);
-                } else {
-                    std::memcpy(d, p, 8);
-                    std::memcpy(d + n - 8, p + n - 8, 8);
-                }
-                return;
-            }
-        }
+        if (detail::shortAsciiInto(bytes, out)) return;
         for (; i + 8 <= n; i += 8) {
             if (word(i) & kHigh) break;
         }

@@ -26,6 +26,8 @@ public:
     void decodeInto(std::string_view bytes, std::string& out) const;
     // UTF-8 to bytes; throws Error(CharNotInCodePage) naming the character when one cannot be held.
     std::string encode(std::string_view utf8) const;
+    // Whether bytes 0x00-0x7F are the ASCII characters (text of them decodes to the same bytes).
+    bool asciiSame() const { return asciiSame_; }
     // Upper / lower case of one byte of this code page (what UPPER() and LOWER() do to stored text).
     uint8_t upper(uint8_t c) const { return upper_[c]; }
     uint8_t lower(uint8_t c) const { return lower_[c]; }

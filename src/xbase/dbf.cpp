@@ -253,9 +253,10 @@ struct DbfTable::Impl {
         window->first = cacheFirst;
         window->end = std::min(cacheFirst + cacheCount, cacheFirst + ((recno - cacheFirst) / 128 + 1) * 128);
     }
-    // A chunk to read into: the one in hand unless a record image points into it.
-    std::string& chunkToFill() {
-        if (cache.use_count() > 1) {
+    // A chunk to read into: the one in hand unless a record image points into it (MOVING: the
+    // hold of the image that is moving on to the chunk's next records, which does not count).
+    std::string& chunkToFill(const std::shared_ptr<const std::string>* moving) {
+        if (cache.use_count() > 1 + (moving && *moving == cache ? 1 : 0)) {
             if (!spare || spare.use_count() > 1) spare = std::make_shared<std::string>();
             std::swap(cache, spare);
         }
@@ -601,7 +602,7 @@ std::shared_ptr<DbfTable> DbfTable::create(const fs::path& file, const std::vect
 
 // The record RECNO in the read-ahead chunk, reading the next chunk where a forward scan needs it;
 // null when the record is not read ahead (it is read alone).
-const char* DbfTable::readAhead(uint32_t recno) {
+const char* DbfTable::readAhead(uint32_t recno, const std::shared_ptr<const std::string>* moving) {
     Impl& im = *impl_;
     if (recno < 1 || recno > im.count) {
         refreshRecordCount();
@@ -630,7 +631,7 @@ const char* DbfTable::readAhead(uint32_t recno) {
     uint32_t n = static_cast<uint32_t>(std::max<uint64_t>(1, kReadAhead / rl));
     n = std::min<uint32_t>(n, im.count - recno + 1);
     im.dropCache();
-    std::string& chunk = im.chunkToFill();
+    std::string& chunk = im.chunkToFill(moving);
     chunk.resize(static_cast<size_t>(n) * rl);
     size_t got = preadSome(im.fd, chunk.data(), chunk.size(), im.headerLen + uint64_t(recno - 1) * rl);
     im.cacheFirst = recno;
@@ -657,7 +658,7 @@ void DbfTable::readRecordInto(uint32_t recno, std::string& out) {
 }
 
 std::string_view DbfTable::viewRecord(uint32_t recno, std::string& storage, std::shared_ptr<const std::string>& hold) {
-    const char* p = readAhead(recno);
+    const char* p = readAhead(recno, &hold);
     if (!p) {
         hold.reset();
         readAlone(recno, storage);

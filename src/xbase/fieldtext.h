@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace xb::detail {
@@ -24,6 +25,33 @@ inline uint32_t eightDigits(uint64_t w) {
     w = ((w & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
     w = ((w & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
     return static_cast<uint32_t>(((w & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32);
+}
+
+// Text of 8 to 32 bytes without a byte over 0x7F (the usual field widths of ASCII text, which is
+// the same in UTF-8) copied into OUT; false, OUT untouched, for any other text.
+[[gnu::always_inline]] inline bool shortAsciiInto(std::string_view bytes, std::string& out) {
+    const size_t n = bytes.size();
+    const char* const p = bytes.data();
+    if (n < 8 || n > 32) return false;
+    auto word = [p](size_t at) {
+        uint64_t w;
+        std::memcpy(&w, p + at, 8);
+        return w;
+    };
+    // Tested as (overlapping) words, copied in two moves.
+    const bool wide = n >= 16;
+    const uint64_t any = wide ? word(0) | word(8) | word(n - 16) | word(n - 8) : word(0) | word(n - 8);
+    if (any & 0x8080808080808080ULL) return false;
+    out.resize(n);
+    char* d = out.data();
+    if (wide) {
+        std::memcpy(d, p, 16);
+        std::memcpy(d + n - 16, p + n - 16, 16);
+    } else {
+        std::memcpy(d, p, 8);
+        std::memcpy(d + n - 8, p + n - 8, 8);
+    }
+    return true;
 }
 
 // The low K bytes of a word set (K from 0 to 8).

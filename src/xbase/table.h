@@ -290,7 +290,17 @@ public:
     std::string_view bytes() const { return bytes_; }
     // Reads this image again from the table as record RECNO, reusing the storage.
     void reload(uint32_t recno) {
-        if (!nextInWindow(recno)) bytes_ = table_->viewRecord(recno, own_, held_);
+        if (!nextInWindow(recno)) {
+            try {
+                bytes_ = table_->viewRecord(recno, own_, held_);
+            } catch (...) {
+                // The chunk it pointed into may be read over or gone: an empty image.
+                held_.reset();
+                own_.clear();
+                bytes_ = own_;
+                throw;
+            }
+        }
         recno_ = recno;
     }
     // The next record of a forward scan when the table's read-ahead holds it and this image
@@ -413,8 +423,9 @@ private:
     // refused when one cannot be kept exact.
     void takeIndexTags();
     // The record RECNO in the read-ahead chunk (reading the chunk a forward scan needs next), null
-    // when it is to be read alone; readAlone reads it so.
-    const char* readAhead(uint32_t recno);
+    // when it is to be read alone; readAlone reads it so. MOVING: the hold of a record image that
+    // is being read again (the chunk it points into may be read over).
+    const char* readAhead(uint32_t recno, const std::shared_ptr<const std::string>* moving = nullptr);
     void readAlone(uint32_t recno, std::string& out);
     std::filesystem::path path_;
     std::unique_ptr<Impl> impl_;

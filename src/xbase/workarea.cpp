@@ -461,7 +461,11 @@ const FieldDef* WorkArea::currentField(int field, std::string_view& bytes) const
 void WorkArea::strInto(int field, std::string& out) const {
     std::string_view bytes;
     const FieldDef* f = plainField(field, bytes);
-    if (f && f->type == 'C' && !(f->flags & 0x04)) return table_->codePage().decodeInto(bytes, out);
+    if (f && f->type == 'C' && !(f->flags & 0x04)) {
+        const CodePage& cp = table_->codePage();
+        if (cp.asciiSame() && detail::shortAsciiInto(bytes, out)) return;
+        return cp.decodeInto(bytes, out);
+    }
     strIntoOther(field, out);
 }
 

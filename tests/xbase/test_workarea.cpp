@@ -416,4 +416,24 @@ TEST(Navigation, AreasOnOneTableKeepTheirRecordsWhileTheOtherReadsOn) {
     EXPECT_EQ(name(a), "changed");
     a.skip(1);
     EXPECT_EQ(name(a), "r1601");
+
+    // The file cut short by another program under the scans: the records of the chunk in hand
+    // read as they were, then a numbered error where the file ends; the area stays usable.
+    const fs::path file = dir.path / "SCAN.DBF";
+    fs::resize_file(file, fs::file_size(file) - 1300 * 209);
+    int error = 0;
+    try {
+        while (!a.eof()) {
+            ASSERT_EQ(a.num(1), a.recno());
+            a.skip(1);
+        }
+    } catch (const Error& e) {
+        error = e.number();
+    }
+    EXPECT_EQ(error, err::TableCorrupt);
+    EXPECT_GT(a.recno(), 1700u);
+    (void)a.str(0);
+    (void)a.num(1);
+    a.goTop();
+    EXPECT_EQ(name(a), "r1");
 }
