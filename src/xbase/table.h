@@ -250,7 +250,10 @@ public:
     RecordImage(const RecordImage& o) : table_(o.table_), recno_(o.recno_), own_(o.bytes_), bytes_(own_) {}
     RecordImage(RecordImage&& o) noexcept
         : table_(o.table_), recno_(o.recno_), own_(std::move(o.own_)), held_(std::move(o.held_)),
-          bytes_(held_ ? o.bytes_ : std::string_view(own_)) {}
+          bytes_(held_ ? o.bytes_ : std::string_view(own_)) {
+        o.own_.clear();
+        o.bytes_ = o.own_;
+    }
     RecordImage& operator=(const RecordImage& o) {
         if (this != &o) {
             own_.assign(o.bytes_);
@@ -268,6 +271,8 @@ public:
             own_ = std::move(o.own_);
             held_ = std::move(o.held_);
             bytes_ = held_ ? o.bytes_ : std::string_view(own_);
+            o.own_.clear();
+            o.bytes_ = o.own_;
         }
         return *this;
     }
