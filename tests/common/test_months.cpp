@@ -65,7 +65,7 @@ TEST_F(MonthsTest, TwelveNamesInNameOrderWithTheirLastDays) {
     // In a leap year February ends on the 29th.
     K6COMMON::makeMONTHS(s, 2024);
     for (const Row& x : rows()) {
-        if (x.no == 2) EXPECT_EQ(x.date, "20240229");
+        if (x.no == 2) { EXPECT_EQ(x.date, "20240229"); }
     }
     // The cursor's other order is by number.
     xb::WorkArea& w = s.data.area("wfMonths");
@@ -100,7 +100,7 @@ TEST_F(MonthsTest, MissingTextsAndTheOtherLanguage) {
         EXPECT_EQ(r.front().name, c.first);
         EXPECT_EQ(s.vars.text("callcode"), c.callcode);
         for (const Row& x : r) {
-            if (c.other && x.no == 1) EXPECT_EQ(x.name, otherNames(1).substr(0, 14));
+            if (c.other && x.no == 1) { EXPECT_EQ(x.name, otherNames(1).substr(0, 14)); }
         }
     }
 }

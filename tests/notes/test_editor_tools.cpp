@@ -278,8 +278,9 @@ TEST_F(ToolsTest, GetAndLastWithThePickerTable) {
         EXPECT_EQ(carried, c.carried);
         EXPECT_EQ(sourceBox, c.carried.isEmpty() ? QString("typed") : c.carried);
         EXPECT_FALSE(changed);
-        if (c.act == ChooseDeleted)
+        if (c.act == ChooseDeleted) {
             EXPECT_EQ(pickerMessages, std::vector<std::string>{"ERROR:- Original record not found"});
+        }
     }
 }
 
@@ -312,7 +313,7 @@ TEST_F(ToolsTest, PickerGestureAsksBeforeDroppingChangedNotes) {
             EXPECT_EQ(env.dialogs->messages().size(), c.changed ? 1u : 0u);
             EXPECT_EQ(env.s.vars.logical("getoutprog"), c.closes && !c.wheel);
             EXPECT_EQ(env.s.vars.logical("goscreen1"), c.closes && c.wheel);
-            if (!c.closes) EXPECT_EQ(alive->memo().raw(), "More Notes here");
+            if (!c.closes) { EXPECT_EQ(alive->memo().raw(), "More Notes here"); }
         });
         EXPECT_FALSE(env.s.vars.logical("acceptchg"));
     }

@@ -107,7 +107,7 @@ TEST_F(PickerTest, WaysOutTable) {
         EXPECT_EQ(chosen, c.chosen);
         EXPECT_EQ(env.s.vars.logical("getoutprog"), c.getout);
         EXPECT_EQ(env.s.vars.logical("goscreen1"), c.back);
-        if (c.chosen) EXPECT_EQ(env.s.data.area("artsourc").num("bookmagno"), *c.chosen);
+        if (c.chosen) { EXPECT_EQ(env.s.data.area("artsourc").num("bookmagno"), *c.chosen); }
     }
 }
 

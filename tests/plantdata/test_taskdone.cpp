@@ -148,7 +148,7 @@ TEST(Taskdone, ScenarioTable) {
             titles.push_back(m.title == "Matching task found" ? m.title : m.title + ": " + m.text);
         EXPECT_EQ(titles, k.messages);
         const std::string st = f.state();
-        if (k.unchanged) EXPECT_EQ(st, before);
+        if (k.unchanged) { EXPECT_EQ(st, before); }
         for (const auto& l : k.lines) EXPECT_TRUE(has(st, l)) << l << "\n" << st;
     }
 }

@@ -144,7 +144,7 @@ TEST(DbfLockScheme, EachWriteWaitsForTheBytesAnotherProgramLocksAndOnlyForThose)
             WaitSetting wait(std::chrono::milliseconds(5000));
             LockHolder other(f, c.offset(x), 1, 600);
             ASSERT_TRUE(other.expect("locked"));
-            if (c.goesOn) EXPECT_LT(secondsOf([&] { c.goesOn(*x.t); }), 0.3);
+            if (c.goesOn) { EXPECT_LT(secondsOf([&] { c.goesOn(*x.t); }), 0.3); }
             EXPECT_GT(secondsOf([&] { c.waits(*x.t); }), 0.3);
             EXPECT_TRUE(other.expect("released"));
             EXPECT_TRUE(x.t->check().empty());

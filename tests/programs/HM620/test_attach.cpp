@@ -279,7 +279,7 @@ TEST_F(AttachTest, AssociateTable) {
         EXPECT_EQ(closed, c.closed);
         auto g = xb::DbfTable::open(env.data(), "gendata");
         EXPECT_EQ(xb::rtrim(g->get(this->*c.genus, g->requireField("familycd")).text), c.code);
-        if (c.closed) EXPECT_EQ(env.s.vars.text("familycd"), c.code);
+        if (c.closed) { EXPECT_EQ(env.s.vars.text("familycd"), c.code); }
     }
 }
 

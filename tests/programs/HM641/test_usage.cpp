@@ -26,7 +26,7 @@ TEST(OriginUsage, SpecimensByPlantNameAndTheCountOfCalculate) {
         EXPECT_EQ(sc->windowTitle(), "HM641S03  -  Specimens usage for an Origin");
         (n == 1 ? lines : none) = rows(sc, "PLTSx");
         (n == 1 ? shown : noneCount) = ctl<QLineEdit>(sc, "NOP")->text();
-        if (n == 1) EXPECT_EQ(ctl<QLineEdit>(sc, "originDe")->text(), "Nursery");
+        if (n == 1) { EXPECT_EQ(ctl<QLineEdit>(sc, "originDe")->text(), "Nursery"); }
         click(sc, "cmdClose");
     });
     env.driver.onShown("HM641S02", [&](ui::Screen* sc, int n) {
