@@ -178,13 +178,13 @@ void CodePage::decodeInto(std::string_view bytes, std::string& out) const {
     const char* const p = bytes.data();
     size_t i = 0;
     if (asciiSame_) {
+        if (detail::shortAsciiInto(bytes, out)) return;
         constexpr uint64_t kHigh = 0x8080808080808080ULL;
         auto word = [p](size_t at) {
             uint64_t w;
             std::memcpy(&w, p + at, 8);
             return w;
         };
-        if (detail::shortAsciiInto(bytes, out)) return;
         for (; i + 8 <= n; i += 8) {
             if (word(i) & kHigh) break;
         }

@@ -232,6 +232,18 @@ TEST(Navigation, StrIntoReusesTheBufferAndGivesWhatStrGives) {
     wa.skip(1);
     wa.strInto(0, out);  // at eof: the empty text, as str() gives
     EXPECT_EQ(out, "");
+
+    // Texts of the widths read word by word, with one letter outside ASCII at each place or none.
+    for (int width : {7, 8, 9, 15, 16, 17, 24, 31, 32, 33}) {
+        WorkArea& w = ws.createCursor("widths", {{"T", 'C', width, 0}});
+        for (int at = -1; at < width; ++at) {
+            std::string text(static_cast<size_t>(width), 'a');
+            if (at >= 0) text.replace(static_cast<size_t>(at), 1, "\xC3\xA9");  // é
+            w.append({{"T", Value::str(text)}});
+            w.strInto(0, out);
+            EXPECT_EQ(out, text) << width << " " << at;
+        }
+    }
 }
 
 TEST(Workspace, AliasesAndCloseAll) {
