@@ -156,6 +156,8 @@ void MemoFile::readInto(uint32_t pointer, bool& binary, std::string& out) const 
             if (all.size() < 8 + size_t(len)) throw pastEnd();
             out.assign(all.data() + 8, len);
         } else {
+            // A large memo: the file must hold it before room is made for it.
+            if (off + 8 + len > fileSize()) throw pastEnd();
             out.resize(len);
             if (preadSome(fd_, out.data(), len, off + 8, "memo file") < len) throw pastEnd();
         }

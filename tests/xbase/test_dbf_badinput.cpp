@@ -70,6 +70,10 @@ TEST(DbfBadInput, DamagedFilesGiveNumberedErrorsAndStayUnchanged) {
              setLe(m, 512 + 4, 0x00FFFFFF, 4);  // big-endian length of the first memo, made huge
          },
          err::MemoInvalid},
+        {"memo length of a gigabyte in a small file", [](std::string&, std::string& m, const fs::path&) {
+             setLe(m, 512 + 4, 0x00000040, 4);  // big-endian 0x40000000: refused before room is made for it
+         },
+         err::MemoInvalid},
         {"memo file header cut", [](std::string&, std::string& m, const fs::path&) { m.resize(100); }, err::MemoInvalid},
         {"missing memo file", [](std::string&, std::string&, const fs::path& dir) { fs::remove(dir / "GOOD.FPT"); },
          err::MemoInvalid},
