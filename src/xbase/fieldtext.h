@@ -1,6 +1,6 @@
-// Fast readers of the usual number and date texts of a record (private to the engine). Each gives
-// exactly what the general parser gives for the text it accepts, and false or -1 for any other
-// text, which then goes the general way.
+// Fast readers of the usual number, date and text bytes of a record (private to the engine). Each
+// gives exactly what the general way gives for the bytes it accepts, and false or -1 for any
+// other bytes, which then go the general way.
 #pragma once
 #include <bit>
 #include <cstdint>
@@ -10,8 +10,8 @@
 
 namespace xb::detail {
 
-constexpr double kExactPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr double kExactPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // Whether all eight bytes of W are '0'..'9': a high nibble of 3, and a low nibble of 9 at most
 // (adding 6 does not carry into the high nibble).
@@ -92,11 +92,8 @@ constexpr uint64_t kLowBytes[] = {0,
     return true;
 }
 
-// The usual number text: leading blanks, an optional '-', then digits with at most one '.' among
-// them up to the end, 1 to 15 digits in all. Gives what parseNumberText gives for such text (the
-// integer of the digits over a power of ten: exact and correctly rounded); false for any other
-// text. DEC is the field's count of decimals. plainNumberWord reads the usual stored form only
-// (false for the rest, which parsePlainNumberText reads).
+// parsePlainNumber for the usual stored form only (false for the rest, which
+// parsePlainNumberText reads).
 [[gnu::always_inline]] inline bool plainNumberWord(std::string_view s, int dec, double& out) {
     if constexpr (std::endian::native == std::endian::little) {
         // The usual stored form at once: up to eight digits (seven and the point where the
@@ -136,6 +133,10 @@ constexpr uint64_t kLowBytes[] = {0,
     return false;
 }
 
+// The usual number text: leading blanks, an optional '-', then digits with at most one '.' among
+// them up to the end, 1 to 15 digits in all. Gives what parseNumberText gives for such text (the
+// integer of the digits over a power of ten: exact and correctly rounded); false for any other
+// text. DEC is the field's count of decimals.
 inline bool parsePlainNumber(std::string_view s, int dec, double& out) {
     return plainNumberWord(s, dec, out) || parsePlainNumberText(s, out);
 }
