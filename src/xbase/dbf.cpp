@@ -645,13 +645,8 @@ const char* DbfTable::readAhead(uint32_t recno, const std::shared_ptr<const std:
 }
 
 void DbfTable::readRecordInto(uint32_t recno, std::string& out) {
-    const char* p;
-    if (recno == window_.lastRead + 1 && recno - window_.first < window_.end - window_.first) {
-        window_.lastRead = recno;
-        p = impl_->cached(recno, recordLength_);
-    } else {
-        p = readAhead(recno);
-    }
+    const char* p = window_.next(recno, recordLength_);
+    if (!p) p = readAhead(recno);
     if (!p) return readAlone(recno, out);
     if (out.size() != recordLength_) out.resize(recordLength_);
     std::memcpy(out.data(), p, recordLength_);

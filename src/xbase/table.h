@@ -214,6 +214,13 @@ protected:
         const std::string* chunk = nullptr;
         uint32_t first = 0, end = 0;
         uint32_t lastRead = 0;
+        // RECNO when it is the next record of the scan and lies in the window (taken as read:
+        // lastRead moves on); null otherwise.
+        const char* next(uint32_t recno, size_t len) {
+            if (recno != lastRead + 1 || recno - first >= end - first) return nullptr;
+            lastRead = recno;
+            return chunk->data() + static_cast<size_t>(recno - first) * len;
+        }
     };
     ReadWindow window_;
     friend class TableLock;
@@ -320,10 +327,11 @@ private:
     [[noreturn]] void throwNoField(int field) const;
     bool nextInWindow(uint32_t recno) {
         Table::ReadWindow& w = table_->window_;
-        if (recno != w.lastRead + 1 || recno - w.first >= w.end - w.first || held_.get() != w.chunk) return false;
-        w.lastRead = recno;
+        if (held_.get() != w.chunk) return false;
         const size_t len = table_->recordLength_;
-        bytes_ = std::string_view(w.chunk->data() + static_cast<size_t>(recno - w.first) * len, len);
+        const char* p = w.next(recno, len);
+        if (!p) return false;
+        bytes_ = std::string_view(p, len);
         return true;
     }
 
