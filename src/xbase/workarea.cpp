@@ -262,7 +262,7 @@ void WorkArea::go(uint32_t recno) {
 void WorkArea::skip(int64_t n) {
     // The next record of a natural-order scan that shows deleted records, from the table's
     // read-ahead when it holds the record (it holds counted records only).
-    if (n == 1 && !order_ && !eof_ && current_ && !settings_.deletedHidden && current_->next()) {
+    if (n == 1 && plainStep() && current_->next()) {
         ++recno_;
         bof_ = false;
         return;
@@ -271,7 +271,7 @@ void WorkArea::skip(int64_t n) {
 }
 
 void WorkArea::skipOther(int64_t n) {
-    if (n == 1 && !order_ && !eof_ && current_ && !settings_.deletedHidden && recno_ < table_->recordCount()) {
+    if (n == 1 && plainStep() && recno_ < table_->recordCount()) {
         bof_ = false;
         current_->reload(++recno_);
         return;

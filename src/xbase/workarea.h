@@ -120,6 +120,9 @@ private:
     // when the field holds null.
     const FieldDef* currentField(int field, std::string_view& bytes) const;
     const FieldDef* plainField(int field, std::string_view& bytes) const;
+    // Whether a step forward is simply the next record: natural order, a current record, deleted
+    // records shown.
+    bool plainStep() const { return !order_ && !eof_ && current_ && !settings_.deletedHidden; }
     // The typed readers and skip for all that their quick path leaves.
     [[gnu::noinline]] void strIntoOther(int field, std::string& out) const;
     [[gnu::noinline]] double numOther(int field) const;
