@@ -84,7 +84,9 @@ NewCulture addCulture(xb::WorkArea& cultures, std::string_view todo, std::string
     cultures.append({{"CULTURECD", xb::Value::str(code)},
                      {"CULTUREDE", xb::Value::str(todoText)},
                      {"CULTUREDEA", xb::Value::str(doneText)},
-                     {"PHTRIGGER", xb::Value::boolean(phTrigger)}});
+                     {"PHTRIGGER", xb::Value::boolean(phTrigger)},
+                     {"HM629IN", xb::Value::boolean(false)},
+                     {"HM629OUT", xb::Value::boolean(false)}});
     nc.result = AddCulture::Added;
     nc.code = code;
     nc.recno = cultures.recno();

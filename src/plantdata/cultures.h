@@ -49,7 +49,8 @@ struct NewCulture {
 
 // Adds a classification under the table lock: refuses a blank to-do or done description and a
 // to-do description that exists already, takes the first free code (NoCode when none is left) and
-// appends the record with both descriptions trimmed. Nothing is written unless the result is Added.
+// appends the record with both descriptions trimmed and both Specimens flags (hm629in, hm629out)
+// false: a new classification is never a protected one. Nothing is written unless the result is Added.
 // A text the table's code page cannot hold is refused by the engine (error 2029) before anything
 // is written.
 NewCulture addCulture(xb::WorkArea& cultures, std::string_view todo, std::string_view done,

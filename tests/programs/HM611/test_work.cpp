@@ -63,6 +63,10 @@ TEST(CultureWork, FreeCodeCases) {
         } else {
             EXPECT_TRUE(added) << testing::PrintToString(after);
             EXPECT_TRUE(e->texts().empty());
+            // A new classification is no Specimens one: both flags stored false, not left blank.
+            const auto flags = readBack(e->data(), "cultures", {"culturecd", "hm629in", "hm629out"});
+            EXPECT_NE(std::find(flags.begin(), flags.end(), k.expected + "|False|False"), flags.end())
+                << testing::PrintToString(flags);
         }
     }
 }
