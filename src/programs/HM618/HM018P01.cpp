@@ -62,9 +62,10 @@ uint32_t findName(rt::Session& s, const std::string& name) {
 std::vector<uint32_t> plantsOfType(rt::Session& s, const std::string& code) {
     std::vector<uint32_t> out;
     const std::string key = xb::rtrim(code);
-    if (rt::charCount(key) > static_cast<size_t>(kGroupWidth)) return out;
+    // A blank code names no type: the plants without a type are not a type's plants (a type stored
+    // with a blank code by another program must not take them when it is given a code).
+    if (key.empty() || rt::charCount(key) > static_cast<size_t>(kGroupWidth)) return out;
     xb::WorkArea& p = s.data.area("plants");
-    // A blank code is a plant without a type: those are found like any other code.
     if (!rt::seekText(p, rt::padr(key, kGroupWidth), "group")) return out;
     const int field = p.table().requireField("group");
     std::string value;

@@ -42,7 +42,8 @@ void fillBM(rt::Session& s);
 uint32_t findCode(rt::Session& s, const std::string& code);
 uint32_t findName(rt::Session& s, const std::string& name);
 
-// The record numbers of the plants whose group is CODE, found through tag group of plants.
+// The record numbers of the plants whose group is CODE, found through tag group of plants; none for
+// a blank code (as for the species).
 std::vector<uint32_t> plantsOfType(rt::Session& s, const std::string& code);
 // The record numbers of the species rows (specdata, record order) whose group is CODE; none for a
 // blank code.

@@ -171,6 +171,29 @@ TEST(TypeWork, CodeChangeWithoutPlantsStillRecodesTheSpecies) {
     expectChecked(env.data(), "specdata");
 }
 
+// A type that another program stored with a blank code names none of the plants that have no type:
+// giving it a code asks nothing and leaves those plants (and the species without a type) as they are.
+TEST(TypeWork, ABlankCodeIsNoPlantsType) {
+    Env env;
+    env.type("", "Unsorted");
+    env.plant("Abies", "");
+    env.plant("Betula", "");
+    env.plant("Quercus", "TREE");
+    env.species("alba", "");
+    env.driver.onShown("HM618S02", [&](ui::Screen* sc, int) {
+        EXPECT_EQ(ctl<QLineEdit>(sc, "NOP")->text(), "0");
+        type(sc, "group", "MISC");
+        click(sc, "CHANGE");
+    });
+    auto* list = env.openList();
+    click(list, "cmdEdit");
+    list->close();
+    EXPECT_TRUE(env.dialogs->messages().empty());
+    EXPECT_EQ(env.plants(), (std::vector<std::string>{"Abies|", "Betula|", "Quercus|TREE"}));
+    EXPECT_EQ(env.speciesRows(), std::vector<std::string>{"alba|"});
+    EXPECT_EQ(env.types(), std::vector<std::string>{"MISC|Unsorted|False"});
+}
+
 TEST(TypeWork, NameOrAnnualChangeTouchesNoPlantOrSpecies) {
     Cascade env;
     env.driver.onShown("HM618S02", [&](ui::Screen* sc, int) {
