@@ -68,7 +68,9 @@ QString referenceDigits(const QString& text) {
     return text.mid(i, j - i);
 }
 
-QString referenceText(long number) { return QStringLiteral(" [%1]").arg(number); }
+QString referenceText(const QString& number) { return QStringLiteral(" [") + number + u']'; }
+
+QString referenceText(long number) { return referenceText(QString::number(number)); }
 
 QString insertFileName(const QString& raw, int caret, const QString& path) {
     if (caret <= 0) return raw + path;

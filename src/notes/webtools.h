@@ -6,8 +6,8 @@
 //   - a web address is found whatever its scheme's letter case, "https://" as well as "http://",
 //     and it ends at a blank, a CR or an LF (text with lone LF breaks no longer runs an address
 //     into the next line); the word pick ends a word at an LF for the same reason;
-//   - a source reference has one form wherever it comes from: a blank and the source's number in
-//     brackets, the number as a number (" [7]" for a selection "[007]"), as Get gives it.
+//   - a source reference is a blank and the source's number in brackets: Show keeps the number as
+//     it was selected (" [007]" for a selection "[007]"), Get writes the chosen number (" [7]").
 #pragma once
 #include <QString>
 #include <optional>
@@ -34,7 +34,8 @@ std::optional<Span> pickWord(const QString& raw, int caret);
 
 // The first run of digits in TEXT, as written; empty when TEXT holds no digit.
 QString referenceDigits(const QString& text);
-// The source box's text for source NUMBER: " [NUMBER]".
+// The source box's text for the source number NUMBER as written: " [NUMBER]".
+QString referenceText(const QString& number);
 QString referenceText(long number);
 
 // GET: the notes with PATH inserted at CARET: before the caret, the path, one CR, the rest without

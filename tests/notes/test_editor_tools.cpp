@@ -187,7 +187,7 @@ TEST_F(ToolsTest, ShowReferenceTable) {
     const std::vector<Case> cases = {
         {4, 0, {"No Text selected" + again}, ""},
         {0, 4, {"No numbers in selected text" + again}, ""},
-        {0, 9, {"Ref:- 007\n\nAuthor:- Phillips" + std::string(52, ' ') + "\n\nTitle:-Roses" + std::string(75, ' ')}, " [7]"},
+        {0, 9, {"Ref:- 007\n\nAuthor:- Phillips" + std::string(52, ' ') + "\n\nTitle:-Roses" + std::string(75, ' ')}, " [007]"},
         {14, 4, {"Ref:- 12\n\nAuthor:- Hillier" + std::string(53, ' ') + "\n\nTitle:-Manual of Trees and Shrubs" +
                      std::string(54, ' ')},
          " [12]"},
@@ -204,7 +204,7 @@ TEST_F(ToolsTest, ShowReferenceTable) {
             EXPECT_TRUE(ed->carrying().isEmpty());  // Show starts no drag
         }
         EXPECT_FALSE(ed->changed());
-        // Last brings back what Show found, in the same form as Get.
+        // Last brings back what Show found.
         click(ed, "GetLast");
         EXPECT_EQ(ed->carrying(), " [12]");
         ed->cancelCarry();

@@ -51,12 +51,13 @@ TEST(WebToolsTest, AddressExtractionTable) {
 }
 
 TEST(WebToolsTest, LinkSpansFollowTheSameRule) {
-    const auto spans = ui::webAddresses("a http://x.y b\nHTTPS://z.w\tq\r\nhttp://end");
+    const auto spans = ui::webAddresses("a http://x.y b\nHTTPS://z.w/\tq\r\nhttp://end http://no\thost");
     ASSERT_EQ(spans.size(), 3u);
     EXPECT_EQ(spans[0].start, 2);
     EXPECT_EQ(spans[0].length, 10);
-    EXPECT_EQ(spans[1].length, 13);  // the tab belongs to the address
+    EXPECT_EQ(spans[1].length, 14);  // the tab belongs to the address (and opens as %09)
     EXPECT_EQ(spans[2].length, 10);
+    // A tab in the host: one address by the rule, which cannot open, so it is not shown as a link.
 }
 
 TEST(WebToolsTest, WordPickTable) {
@@ -99,6 +100,7 @@ TEST(WebToolsTest, ReferenceDigitsAndForm) {
     EXPECT_EQ(notes::referenceDigits("p12x34"), "12");
     EXPECT_EQ(notes::referenceDigits("no digits"), "");
     EXPECT_EQ(notes::referenceText(7), " [7]");
+    EXPECT_EQ(notes::referenceText(QStringLiteral("007")), " [007]");
     EXPECT_EQ(notes::referenceText(1234), " [1234]");
 }
 
