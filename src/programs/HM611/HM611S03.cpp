@@ -50,9 +50,15 @@ void HM611S03::setup() {
     for (int r = 1; r <= cults.rows; ++r) form_->cultsx->addItem(q(cults.at(r, 1).asText()));
     form_->cultsx->setCurrentRow(0);
 
+    // The current row is the target however it became current (a click, the arrow keys, Home,
+    // End, a letter). A click on the row already current (the first row, selected but not yet
+    // chosen on opening) chooses it too.
+    connect(form_->cultsx, &QListWidget::currentRowChanged, this, [this](int row) {
+        guarded("cultsx.Click", [this, row] { chooseTarget(row + 1); });
+    });
     connect(form_->cultsx, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int row = form_->cultsx->row(item) + 1;
-        guarded("cultsx.Click", [this, row] { chooseTarget(row); });
+        if (row != chosenRow_) guarded("cultsx.Click", [this, row] { chooseTarget(row); });
     });
     on(form_->cmdMerge, &QAbstractButton::clicked, "cmdMerge.Click", [this] { merge(); });
     ui::userGuideLink(this, form_->UGlink, "UG611S0301");
@@ -95,6 +101,7 @@ void HM611S03::chooseTarget(int row) {
     if (row < 1 || row > cults.rows) return;
     const std::string code = cults.at(row, 2).asText();
     if (code == s.vars.textOr("initchar", HM011P01::kInitchar)) return;
+    chosenRow_ = row;
     showTarget(HM011P01::findCode(s, code) != 0);
 }
 

@@ -42,6 +42,7 @@ private:
 
     std::unique_ptr<Ui::HM611S03> form_;
     std::string oCulturecd_, nuCultcd_;
+    int chosenRow_ = 0;  // the list row whose classification was last looked up as the target
     std::string srcTodo_, srcDone_, tgtTodo_, tgtDone_;
 };
 

@@ -1,6 +1,8 @@
 // The list screen HM611S01 (rows, the actions on no row, the "None" row and a classification gone
 // meanwhile) and the merge screen HM611S03 over a fixture that holds the source's code, its other
 // letter case, the target's code and a deleted row in each of the three tables.
+#include <QKeyEvent>
+
 #include "common/text.h"
 #include "hm611_support.h"
 
@@ -138,6 +140,40 @@ TEST(CultureMerge, MovesTheSourceRowsOnly) {
     }
     EXPECT_EQ(e.codes("careplan"), (std::vector<std::string>{"A"}));
     EXPECT_EQ(e.cultures().size(), 4u);
+}
+
+// The current row is the target however it was reached: the arrow keys move the target boxes and
+// Merge with the highlight, and a click on the first row (current, but not chosen, on opening)
+// chooses it.
+TEST(CultureMerge, TheCurrentRowIsTheTarget) {
+    MergeFixture e;
+    e.dialogs->answer(rt::Answer::Yes);
+    e.merge([&](hm611::HM611S03* sc) {
+        auto* list = ctl<QListWidget>(sc, "cultsx");
+        auto key = [&](Qt::Key k) {
+            QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+            QApplication::sendEvent(list, &press);
+        };
+        EXPECT_EQ(list->currentRow(), 0);
+        EXPECT_TRUE(sc->nuCultcd().empty());
+        emit list->itemClicked(list->item(0));
+        EXPECT_EQ(sc->nuCultcd(), "a");
+        EXPECT_EQ(boxText(sc, "tgtde"), "Aerate");
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        EXPECT_EQ(sc->nuCultcd(), "C");
+        EXPECT_EQ(boxText(sc, "tgtde"), "Prune");
+        key(Qt::Key_Up);
+        EXPECT_EQ(list->currentRow(), 1);
+        EXPECT_EQ(sc->nuCultcd(), "B");
+        EXPECT_EQ(boxText(sc, "tgtde"), "Feed");
+        EXPECT_EQ(boxText(sc, "tgtTasks"), "1");
+        EXPECT_TRUE(ctl<QAbstractButton>(sc, "cmdMerge")->isEnabled());
+        click(sc, "cmdMerge");
+        EXPECT_TRUE(sc->closing());
+    });
+    EXPECT_NE(e.texts().at(0).find("Merge INTO THIS     : Feed : Fed"), std::string::npos);
+    EXPECT_EQ(liveCodes(e, "tasks"), (std::vector<std::string>{"B", "a", "B", "B"}));
 }
 
 TEST(CultureMerge, TargetGoneNoAnswerAndOnlyClassification) {
