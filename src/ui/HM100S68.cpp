@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "common/userguide.h"
 #include "ui/HM000S01.h"
+#include "xbase/table.h"
 #include "xbase/workarea.h"
 
 namespace ui {
@@ -83,6 +84,14 @@ void HM100S68::saveLocation() {
         paths->setOrder("");
         paths->goTop();
         if (!rt::checkStorable(s, *paths, {folder})) return;
+        // A folder cut to the field would name another folder (the guide fails from the next start).
+        const xb::Table& t = paths->table();
+        const size_t width = t.fields()[static_cast<size_t>(t.requireField("UGLOCPATH"))].len;
+        if (rt::charCount(folder) > width) {
+            notice("The folder name is too long to be saved\n\nThe User Guide location can hold at most " +
+                   std::to_string(width) + " characters; this one has " + std::to_string(rt::charCount(folder)));
+            return;
+        }
         if (!paths->eof()) {
             paths->replace("UGLOCPATH", xb::Value::str(folder));
             saved = true;

@@ -6,7 +6,9 @@
 //   - "Your preferences have been saved" (and the folder's save) is said only when a row took the
 //     value; without a userpref row for the user, or without a syspaths row, the user is told that
 //     the setting holds until the suite is closed;
-//   - the folder picker starts at the root folder "/" (the system drive's root).
+//   - the folder picker starts at the root folder "/" (the system drive's root);
+//   - a folder longer than the syspaths field is refused with a message and nothing is saved (a
+//     folder cut to the field would name another one).
 #pragma once
 #include <memory>
 

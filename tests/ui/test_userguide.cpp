@@ -115,6 +115,7 @@ TEST(UserGuide, OptionsScreenSaves) {
         std::string locPath, stored;       // ugLocPath after, syspaths' UGlocpath ("-" no row)
     };
     auto click = [](QWidget* w, const char* name) { w->findChild<QAbstractButton*>(name)->click(); };
+    const std::string fits = "/srv/" + std::string(189, 'g') + "/guide", tooLong = fits + "s";
     const std::vector<Case> cases = {
         {"save the local choice", true, true,
          [&](ui::HM100S68* sc, Guide&) {
@@ -154,6 +155,23 @@ TEST(UserGuide, OptionsScreenSaves) {
              EXPECT_FALSE(sc->closing());
          },
          {"The character \xC5\x81 cannot be stored in this database (code page 1252)"}, "R", "R", "./", "./"},
+        {"a folder longer than the field: refused, nothing saved", true, true,
+         [&](ui::HM100S68* sc, Guide& g) {
+             g.dialogs->folder(tooLong);
+             click(sc, "GetUGdir");
+             click(sc, "cmdChangeLUG");
+             EXPECT_FALSE(sc->closing());
+         },
+         {"The folder name is too long to be saved\n\nThe User Guide location can hold at most 200 characters; "
+          "this one has 201"},
+         "R", "R", "./", "./"},
+        {"a folder as long as the field is saved whole", true, true,
+         [&](ui::HM100S68* sc, Guide& g) {
+             g.dialogs->folder(fits);
+             click(sc, "GetUGdir");
+             click(sc, "cmdChangeLUG");
+         },
+         {}, "R", "R", fits, fits},
         {"cancel changes nothing", true, true, [&](ui::HM100S68* sc, Guide&) { click(sc, "cmdCancel"); }, {}, "R", "R",
          "./", "./"},
     };
