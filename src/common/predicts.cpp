@@ -113,13 +113,16 @@ void chgPredict(rt::Session& s, const std::string& code, bool value) {
     std::optional<rt::UseTable> t;
     {
         FolderLock lock(folder);
-        if (!rt::tableExists(folder, "predicts")) {
-            warn(s, "File PREDICTS not found");
-            return;
-        }
-        t.emplace(s, "predicts", "predicts", folder);
+        if (rt::tableExists(folder, "predicts")) t.emplace(s, "predicts", "predicts", folder);
+    }
+    // Every message is shown with no lock held and the table closed: a message box waits for the
+    // user, and another user's getPredict must not wait with it.
+    if (!t) {
+        warn(s, "File PREDICTS not found");
+        return;
     }
     if (!seekCode(t->area(), code)) {
+        t.reset();
         warn(s, "Record not found in PREDICTS");
         return;
     }

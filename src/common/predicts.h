@@ -4,7 +4,8 @@
 //
 // Choices made here:
 //  - predicts is created by the first getPredict of a data folder under a lock on the folder, so
-//    two users starting at once never both create it (the second waits and then opens it);
+//    two users starting at once never both create it (the second waits and then opens it); no
+//    message is shown while that lock is held;
 //  - codes are looked up whole (a code shorter than the field is padded, never a prefix of a
 //    longer code), and a code the table's code page cannot hold is simply not found (getPredict
 //    then answers true without storing anything).

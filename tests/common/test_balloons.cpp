@@ -1,6 +1,11 @@
 // Help balloons and prediction switches: where a balloon goes, its life on a screen, the balloon
 // switch of a screen, and the switches kept in the data folder's predicts table.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include <QCheckBox>
 #include <QDialog>
@@ -191,6 +196,39 @@ TEST_F(PredictsTest, SwitchesAreCreatedKeptAndChanged) {
     EXPECT_EQ(field(rows, 2, "PREDICTCD"), "HM611");
     const std::string check = std::string(XBTOOL) + " check " + (data / "predicts.dbf").string() + " > /dev/null";
     EXPECT_EQ(std::system(check.c_str()), 0);
+}
+
+// A message box waits for the user: while one is up, the data folder's lock is free (another user's
+// getPredict goes on) and the table is closed.
+TEST_F(PredictsTest, NoLockIsHeldWhileAMessageIsUp) {
+    struct Probing : ui::ScriptedDialogs {
+        std::function<void()> probe;
+        rt::Answer message(const rt::MessageSpec& m) override {
+            probe();
+            return ScriptedDialogs::message(m);
+        }
+    };
+    auto d = std::make_unique<Probing>();
+    Probing* probing = d.get();
+    std::vector<bool> folderFree, tableClosed;
+    probing->probe = [&] {
+        const int fd = ::open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folderFree.push_back(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0);
+        if (fd >= 0) ::close(fd);
+        tableClosed.push_back(!s.data.used("predicts"));
+    };
+    probing->onExhausted = [](const std::string& m) { ADD_FAILURE() << m; };
+    dialogs = probing;
+    s.setDialogs(std::move(d));
+
+    K6COMMON::chgPredict(s, "HM611S01", false);  // no table yet
+    K6COMMON::getPredict(s, "HM611S01");
+    K6COMMON::chgPredict(s, "HM620S01", false);  // no row
+    K6COMMON::chgPredict(s, "HM611S01", false);
+    EXPECT_EQ(dialogs->texts(), (std::vector<std::string>{"File PREDICTS not found", "Record not found in PREDICTS"}));
+    EXPECT_EQ(folderFree, (std::vector<bool>{true, true}));
+    EXPECT_EQ(tableClosed, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(K6COMMON::getPredict(s, "HM611S01"));
 }
 
 TEST_F(PredictsTest, TwoUsersStartingAtOnceCreateTheTableOnce) {
