@@ -50,6 +50,26 @@ bool replaceFile(const fs::path& target, const std::string& bytes) {
     return false;
 }
 
+// Rewrites TARGET where it stands with BYTES, which are never longer than the ORIGINAL bytes it
+// holds (tabText only shortens a text), so the file needs no room it has not got: written over its
+// start, cut to the new length and flushed. Should that fail, the original bytes are written back
+// and false is returned. The file stays the same file: its owner, its links and its folder untouched.
+bool rewriteInPlace(const fs::path& target, const std::string& bytes, const std::string& original) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    auto put = [fd](const std::string& b) {
+        return ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, b) && ::ftruncate(fd, static_cast<off_t>(b.size())) == 0 &&
+               ::fsync(fd) == 0;
+    };
+    bool ok = put(bytes);
+    if (!ok) put(original);
+    ok = (::close(fd) == 0) && ok;
+    return ok;
+}
+
+// A new file can be made beside FILE (the temporary file and the rename need a writable folder).
+bool folderWritable(const fs::path& file) { return ::access(file.parent_path().c_str(), W_OK | X_OK) == 0; }
+
 // The file may be written: by the process's rights and by its attributes (a file without write
 // permission bits counts as read-only even for the administrator, as for tables).
 bool writable(const fs::path& file) {
@@ -105,7 +125,12 @@ void mktabFile(rt::Session& s, const std::string& file) {
         missingFile(s);
         return;
     }
-    if (!writable(target) || !replaceFile(target, out)) {
+    // A replacement would be another file: it cannot be made in a folder the user may not write,
+    // and the file's other names (hard links) would keep the old text. Such a file is rewritten in
+    // place.
+    struct stat st {};
+    const bool inPlace = ::stat(target.c_str(), &st) == 0 && (st.st_nlink > 1 || !folderWritable(target));
+    if (!writable(target) || !(inPlace ? rewriteInPlace(target, out, text) : replaceFile(target, out))) {
         tell(s, "Warning", "Cannot open or create output file");
         return;
     }

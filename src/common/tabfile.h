@@ -5,6 +5,9 @@
 //  - the new text goes to a temporary file in the same folder, which replaces the original only
 //    once it is completely written and flushed to disk: a failed write leaves the file as it was
 //    and is reported as a failure, never as success;
+//  - a file in a folder the user may not write (but the file he may), and a file with more than
+//    one name (hard links), is rewritten in place instead: the new text is never longer than the
+//    old, and a failed write puts the old text back and is reported as a failure;
 //  - a blank is the space character only; tabs and line breaks are kept as they are.
 #pragma once
 #include <string>

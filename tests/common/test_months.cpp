@@ -1,5 +1,7 @@
 // Month names from the message texts, and tab-separated text files made in place.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "common/months.h"
 #include "common/tabfile.h"
@@ -153,6 +155,49 @@ TEST_F(TabFileTest, RewritesTheFileAndReportsTheCount) {
                                        "\n\nMore info:\n2 blocks of white space were removed");
     // Nothing is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);  // system/ and the file
+}
+
+// A file that the user may write in a folder he may not, and a file with a second name: each is
+// rewritten where it stands (the same file, every name showing the new text).
+TEST_F(TabFileTest, AFileThatCannotBeReplacedIsRewrittenInPlace) {
+    const fs::path folder = root / "shared";
+    fs::create_directories(folder);
+    const fs::path f = folder / "plants.txt", other = root / "plants-link.txt";
+    writeBytes(f, "Acer   Maple\nBetula   Birch\n");
+    fs::create_hard_link(f, other);
+    struct stat before {};
+    ::stat(f.c_str(), &before);
+    ::chmod(f.c_str(), 0666);
+    ::chmod(folder.c_str(), 0555);
+    // Another user (without the administrator's rights) runs it: the folder is not his to write.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        rt::Session other;
+        auto d = std::make_unique<ui::ScriptedDialogs>();
+        ui::ScriptedDialogs* said = d.get();
+        other.setDialogs(std::move(d));
+        K6COMMON::mktabFile(other, f.string());
+        ::_exit(said->messages().size() == 1 && said->messages()[0].title == "Information" ? 0 : 1);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string want = "Acer\tMaple\nBetula\tBirch\n";
+    EXPECT_EQ(readBytes(f), want);
+    EXPECT_EQ(readBytes(other), want);
+    struct stat after {};
+    ::stat(f.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+    // The administrator, who may write the folder, keeps the second name too.
+    writeBytes(other, "a   b");
+    K6COMMON::mktabFile(s, other.string());
+    EXPECT_EQ(readBytes(f), "a\tb");
+    EXPECT_EQ(dialogs->messages().back().title, "Information");
 }
 
 TEST_F(TabFileTest, AMissingOrReadOnlyFileIsReportedAndLeftAsItWas) {
