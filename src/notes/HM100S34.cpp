@@ -27,17 +27,19 @@ QUrl HM100S34::firstPageUrl() {
 HM100S35::HM100S35(rt::Session& s, QString targetTxt, QWidget* parent)
     : WebViewScreen(s, QStringLiteral("HM100S35"), parent), targetTxt_(std::move(targetTxt)) {}
 
+bool searchHostUsable(rt::Session& s) {
+    const QString host = searchHost(s);
+    if (!searchRequest(host, QString()).isEmpty()) return true;
+    rt::raiseError(s, rt::err::HyperlinkError,
+                   "Error in hyperlink: the search engine setting is not an http or https address: " +
+                       host.toStdString(),
+                   "HM100S35");
+    return false;
+}
+
 QUrl HM100S35::firstPageUrl() {
-    const QString host = searchHost(session());
-    const QString request = searchRequest(host, targetTxt_);
-    if (request.isEmpty()) {
-        rt::raiseError(session(), rt::err::HyperlinkError,
-                       "Error in hyperlink: the search engine setting is not an http or https address: " +
-                           host.toStdString(),
-                       "HM100S35");
-        return {};
-    }
-    return QUrl(request, QUrl::StrictMode);
+    if (!searchHostUsable(session())) return {};
+    return QUrl(searchRequest(searchHost(session()), targetTxt_), QUrl::StrictMode);
 }
 
 }  // namespace notes

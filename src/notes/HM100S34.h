@@ -43,5 +43,8 @@ private:
 
 // The search engine's scheme and host: the setting puSearchHost, or the default.
 QString searchHost(const rt::Session& s);
+// Whether the search engine setting is an http or https address with a host; otherwise raises
+// error 1881 ("Error in hyperlink") naming the setting, and the search view is not opened.
+bool searchHostUsable(rt::Session& s);
 
 }  // namespace notes
