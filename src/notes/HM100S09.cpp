@@ -252,7 +252,7 @@ void HM100S09::findForward() {
     form_->INFO->setFocus();
     int caret = rawCaret();
     if (caret == 0 && memo_.rawLength() > 0) {
-        caret = 1;
+        caret = nextChar(memo_.raw(), 0);
         selectRaw(caret, 0);
     }
     const QString what = trimBlanks(form_->txtFind->text());
@@ -571,6 +571,7 @@ void HM100S09::google() {
             {"Enter some text in the FIND field below", "Hint", rt::Icon::Question, rt::Buttons::Ok, 1, 1000});
         return;
     }
+    if (!searchHostUsable(session())) return;  // refused before any view opens
     openView(new HM100S35(session(), text, this));
     closeOnGesture();
 }
@@ -606,7 +607,7 @@ void HM100S09::showSource() {
     s.dialogs().message({"Ref:- " + digits.toStdString() + "\n\nAuthor:- " + t.str("author") + "\n\nTitle:-" +
                              t.str("title"),
                          "Source Details", rt::Icon::Exclamation, rt::Buttons::Ok, 1, 0});
-    lastsrce_ = referenceText(static_cast<long>(t.num("bookmagno")));
+    lastsrce_ = referenceText(digits);
     form_->Text1->setText(lastsrce_);
 }
 

@@ -94,10 +94,22 @@ QString trimBlanks(const QString& s) {
     return s.mid(b, e - b);
 }
 
+int charCount(QStringView s) {
+    int n = 0;
+    for (qsizetype i = 0; i < s.size(); i = nextChar(s, static_cast<int>(i))) ++n;
+    return n;
+}
+
+int nextChar(QStringView s, int pos) {
+    if (pos < s.size() && s[pos].isHighSurrogate() && pos + 1 < s.size() && s[pos + 1].isLowSurrogate())
+        return pos + 2;
+    return pos + 1;
+}
+
 int findForward(const QString& raw, int caret, const QString& findText) {
     if (findText.isEmpty()) return -1;
-    if (caret == 0) caret = 1;
-    const qsizetype from = caret + 1;
+    if (caret == 0) caret = nextChar(raw, 0);
+    const qsizetype from = nextChar(raw, caret);
     if (from > raw.size()) return -1;
     return static_cast<int>(raw.indexOf(findText, from, Qt::CaseInsensitive));
 }
@@ -113,8 +125,8 @@ int findBackward(const QString& raw, int caret, const QString& findText) {
 namespace {
 QString cutAt(QString t, QChar mark) {
     for (qsizetype p0 = t.indexOf(mark); p0 >= 0; p0 = t.indexOf(mark)) {
-        const double n = static_cast<double>(t.size());
-        const double p = static_cast<double>(p0 + 1);  // counting the first character as 1
+        const double n = charCount(t);
+        const double p = charCount(QStringView(t).left(p0 + 1));  // counting the first character as 1
         t = p > n / 2 ? t.left(p0) : t.mid(p0 + 1);
     }
     return t;

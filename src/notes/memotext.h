@@ -7,7 +7,9 @@
 // break, tab and trailing blank comes back byte for byte from raw().
 //
 // Positions: raw positions count the memo's own characters (CR LF is two), display positions count
-// the widget's characters. Find, the halves rule and the caret work in raw positions.
+// the widget's characters. Find, the halves rule and the caret work in raw positions. Where a rule
+// counts characters (Find's step past the caret, the halves rule's middle), a character is one as
+// the user sees it: a code point, so an emoji (two UTF-16 units) counts as one.
 #pragma once
 #include <QString>
 #include <vector>
@@ -35,6 +37,11 @@ private:
     QString display_;
     std::vector<QString> breaks_;  // one per '\n' of display_, in order
 };
+
+// The number of characters (code points) of S.
+int charCount(QStringView s);
+// The position after the character that begins at POS of S (two units past a surrogate pair).
+int nextChar(QStringView s, int pos);
 
 // Blanks (spaces) off both ends.
 QString trimBlanks(const QString& s);

@@ -86,6 +86,14 @@ TEST_F(EditorTest, FindTable) {
         }
     });
     EXPECT_FALSE(env.s.vars.logical("acceptchg"));
+    // An emoji is one character: from the start, the rose and the "r" after it are skipped.
+    edit("\xF0\x9F\x8C\xB9rosa \xF0\x9F\x8C\xB9rosa", [&](notes::HM100S09* ed) {
+        ed->setRawSelection(0, 0);
+        box(ed, "txtFind")->setText("rosa");
+        click(ed, "cmdFINDfwd");
+        EXPECT_EQ(ed->rawCaret(), 9);
+        EXPECT_EQ(ed->rawSelectionLength(), 4);
+    });
 }
 
 TEST_F(EditorTest, PasteIntoFindBoxHalvesRuleTable) {
@@ -103,6 +111,7 @@ TEST_F(EditorTest, PasteIntoFindBoxHalvesRuleTable) {
         {"x\r\ny", 1, 2, ""},                          // a line break alone
         {"  Rosa  canina  ", 0, 16, "Rosa  canina"},  // trimmed first, not after
         {"one\rtwo\rthree", 0, 13, "three"},
+        {"ab\r\xF0\x9F\x8C\xB9\xF0\x9F\x8C\xB9", 0, 7, "ab"},  // two roses are two characters: the CR is past the middle
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.notes);

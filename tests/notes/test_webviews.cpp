@@ -174,6 +174,23 @@ TEST_F(ViewsTest, GoogleWithBlanksOnlyGivesTheHint) {
     });
 }
 
+// A search host setting that is no http(s) address with a host is refused before any view opens.
+TEST_F(ViewsTest, ASearchHostWithoutASchemeOpensNoView) {
+    for (const char* host : {"www.example.org", "ftp://www.example.org", "https://"}) {
+        SCOPED_TRACE(host);
+        env.s.vars.setText("puSearchHost", host);
+        edit("notes", [&](notes::HM100S09* ed) {
+            env.dialogs->clear();
+            ed->findChild<QLineEdit*>("txtFind")->setText("roses");
+            ed->findChild<QPushButton*>("cmdGoogle")->click();
+            EXPECT_EQ(env.dialogs->texts(), std::vector<std::string>{"Error in hyperlink\n\nEdit the hyperlink"});
+            EXPECT_TRUE(ed->findChildren<notes::HM100S35*>().isEmpty());
+            EXPECT_FALSE(ed->closing());
+        });
+    }
+    EXPECT_TRUE(server.paths.empty());
+}
+
 TEST_F(ViewsTest, RightClickPicksThenOpensALocalDocument) {
     const std::string page = writeFile("page.html", "<html><head><title>local page</title></head><body>x</body></html>");
     const std::string notes = "see " + page + " here";
