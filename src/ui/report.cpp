@@ -93,6 +93,12 @@ void layOut(QPainter& p, QPrinter& printer, const Report& r) {
     title.setBold(true);
     QFont plain;
     plain.setPointSizeF(10);
+    // The family the list boxes of fixed-width rows use on screen.
+    QFont fixed(QStringLiteral("Monospace"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    fixed.setFixedPitch(true);
+    fixed.setPointSizeF(10);
+    const QFont& lineFont = r.fixedPitchLines ? fixed : plain;
     p.setPen(Qt::black);
 
     Layout page(p, printer);
@@ -112,9 +118,9 @@ void layOut(QPainter& p, QPrinter& printer, const Report& r) {
     }
     for (const std::string& line : r.lines) {
         if (line.empty())
-            page.blankLine(plain);
+            page.blankLine(lineFont);
         else
-            page.paragraph(qs(line), plain);
+            page.paragraph(qs(line), lineFont);
     }
 }
 

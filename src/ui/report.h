@@ -14,11 +14,13 @@
 //     r.name = "HM018R01";
 //     r.title = "Plant Types";
 //     r.lines = {...};   // each record's text, in list order
+//     r.fixedPitchLines = true;   // code, blanks, name: the names line up as in the list box
 //
 // The page (A4 or the printer's paper, 18 mm margins): the title in bold, each subtitle on a line of
 // its own, one rule across the text width after them, then the body: the text with its own line
 // breaks (CR LF, LF or CR; blank lines kept), long lines wrapped at word boundaries (a word longer
-// than the line is broken), then the lines, one after the other; as many pages as needed. Nothing is shown on the screen while printing and no page is ejected
+// than the line is broken), then the lines, one after the other (in the fixed-pitch font when the
+// report asks for it); as many pages as needed. Nothing is shown on the screen while printing and no page is ejected
 // before. Text is drawn as text (a PDF file holds it searchable).
 //
 // Where the report goes:
@@ -46,6 +48,7 @@ struct Report {
     std::vector<std::string> subtitles;  // lines under the title; the rule follows the last of them
     std::string body;                    // free text, its line breaks kept
     std::vector<std::string> lines;      // list lines after the body, one each
+    bool fixedPitchLines = false;        // the lines in a fixed-pitch font: columns made of blanks line up
 };
 
 enum class PrintWay { DefaultPrinter, PrinterDialog };

@@ -24,6 +24,23 @@ inline std::vector<std::string> pdfLines(const std::filesystem::path& pdf) {
     return lines;
 }
 
+// Where each word of the PDF file's first page begins: its text and its left edge in points, as
+// pdftotext -bbox gives them, in reading order.
+struct PdfWord {
+    std::string text;
+    double left = 0;
+};
+inline std::vector<PdfWord> pdfWords(const std::filesystem::path& pdf) {
+    const std::string html = run({"/usr/bin/pdftotext", "-bbox", "-f", "1", "-l", "1", pdf.string(), "-"}).out;
+    std::vector<PdfWord> words;
+    for (size_t at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+        const size_t x = html.find("xMin=\"", at), open = html.find('>', at), close = html.find("</word>", at);
+        if (x == std::string::npos || open == std::string::npos || close == std::string::npos) break;
+        words.push_back({html.substr(open + 1, close - open - 1), std::stod(html.substr(x + 6))});
+    }
+    return words;
+}
+
 // The lines of LINES that hold text, leading blanks and form feeds cut, in order.
 inline std::vector<std::string> pdfTextLines(const std::vector<std::string>& lines) {
     std::vector<std::string> out;

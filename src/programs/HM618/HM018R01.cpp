@@ -15,6 +15,7 @@ void print(rt::Session& s) {
     ui::Report r;
     r.name = "HM018R01";
     r.title = "Plant Types";
+    r.fixedPitchLines = true;  // code, six blanks, name: the names line up only in a fixed-pitch font
     out.setOrder("");
     out.scan([&](xb::WorkArea& w) {
         r.lines.push_back(xb::rtrim(w.str("plTypeText")));

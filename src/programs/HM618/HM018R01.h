@@ -2,7 +2,8 @@
 // plTypeText, one record per line of the list, in list order).
 //
 // The page (the suite's report layout, ui/report.h): the title "Plant Types", the rule, then one line
-// per record, over as many pages as they need. Printed after the printer dialog; cancelling it prints
+// per record in a fixed-pitch font (the rows are code, six blanks and name, as in the list box, and
+// their names line up), over as many pages as they need. Printed after the printer dialog; cancelling it prints
 // nothing, no printer at all is error 125 "Printer is not ready" and the program goes on.
 #pragma once
 #include <string>

@@ -124,4 +124,23 @@ TEST(TypeList, PrintedListReadBackFromItsPdf) {
     list->close();
 }
 
+// The rows are code, six blanks and name: printed in a fixed-pitch font, the names begin at one place
+// whatever the width of the letters of the codes before them.
+TEST(TypeList, PrintedNamesLineUp) {
+    Env env;
+    env.s.vars.setLogical("puPrintPdf", true);
+    const fs::path pdf = env.sysDir.path() / "HM018R01.pdf";
+    env.type("WWWWW", "Annuals");
+    env.type("iiiii", "Bulbs");
+    env.type("I", "Climbers");
+    auto* list = env.openList();
+    click(list, "PrintList");
+    list->close();
+    std::map<std::string, double> left;
+    for (const auto& w : testsupport::pdfWords(pdf)) left[w.text] = w.left;
+    ASSERT_TRUE(left.count("Annuals") && left.count("Bulbs") && left.count("Climbers"));
+    EXPECT_NEAR(left["Bulbs"], left["Annuals"], 0.5);
+    EXPECT_NEAR(left["Climbers"], left["Annuals"], 0.5);
+}
+
 }  // namespace
