@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 
 #include <QString>
 #include <QUrl>
@@ -27,7 +26,61 @@ bool documentKind(const std::filesystem::path& p) {
     return false;
 }
 
+// A web address (it begins with its scheme) as it is opened: the tolerant parse percent-encodes
+// what a URL may not hold as it is; the strict parse of that form checks what is left (the host).
+bool webAddressOpens(const QString& address, std::string* url, std::string* why) {
+    const QUrl tolerant(address, QUrl::TolerantMode);
+    if (!tolerant.isValid()) {
+        if (why) *why = "the web address is not valid (" + tolerant.errorString().toStdString() + ")";
+        return false;
+    }
+    const QString encoded = tolerant.toString(QUrl::FullyEncoded);
+    const QUrl strict(encoded, QUrl::StrictMode);
+    if (!strict.isValid()) {
+        if (why) *why = "the web address is not valid (" + strict.errorString().toStdString() + ")";
+        return false;
+    }
+    if (strict.host().isEmpty()) {
+        if (why) *why = "the address names no host";
+        return false;
+    }
+    if (url) *url = encoded.toStdString();
+    return true;
+}
+
 }  // namespace
+
+int webSchemeAt(const QString& text, int pos) {
+    for (QLatin1String scheme : {QLatin1String("https://"), QLatin1String("http://")}) {
+        if (pos >= 0 && pos + scheme.size() <= text.size() &&
+            QStringView(text).mid(pos, scheme.size()).compare(scheme, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(scheme.size());
+    }
+    return 0;
+}
+
+int webAddressEnd(const QString& text, int start) {
+    for (int i = start; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u' ' || c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator) return i;
+    }
+    return static_cast<int>(text.size());
+}
+
+std::vector<WebAddress> linkedAddresses(const QString& text) {
+    std::vector<WebAddress> out;
+    for (int i = 0; i < text.size();) {
+        if (webSchemeAt(text, i) == 0) {
+            ++i;
+            continue;
+        }
+        const int end = webAddressEnd(text, i);
+        WebAddress a{i, end - i, {}};
+        if (webAddressOpens(text.mid(i, end - i), &a.url, nullptr)) out.push_back(std::move(a));
+        i = end;
+    }
+    return out;
+}
 
 bool addressAllowed(const std::string& addressIn, std::string* normalized, std::string* why) {
     auto refuse = [&](const std::string& reason) {
@@ -36,16 +89,16 @@ bool addressAllowed(const std::string& addressIn, std::string* normalized, std::
     };
     const std::string address = trim(addressIn);
     if (address.empty()) return refuse("the address is empty");
-    QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+    const QString text = QString::fromStdString(address);
+    if (webSchemeAt(text, 0) > 0) return webAddressOpens(text, normalized, why);
+    const QUrl url(text, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == "http" || scheme == "https")) {
-        if (url.host().isEmpty()) return refuse("the address names no host");
-        if (normalized) *normalized = url.toString(QUrl::FullyEncoded).toStdString();
-        return true;
-    }
     std::filesystem::path file;
-    if (url.isValid() && scheme == "file") {
+    if (scheme == "file") {
         file = url.toLocalFile().toStdString();
+        if (file.empty()) return refuse("the address names no local file");
+    } else if (scheme == "http" || scheme == "https") {
+        return refuse("a web address begins with \"http://\" or \"https://\"");
     } else if (scheme.size() > 1) {
         return refuse("addresses of the kind \"" + scheme.toStdString() + ":\" are not opened");
     } else {
@@ -99,11 +152,19 @@ std::string menuPromptText(const std::string& markup) {
 }
 
 std::string linkedHtml(const std::string& plain) {
-    QString escaped = QString::fromStdString(plain).toHtmlEscaped();
-    static const std::regex link(R"((https?://[^\s<>"]+))", std::regex::icase);
-    std::string html = std::regex_replace(escaped.toStdString(), link, "<a href=\"$1\">$1</a>");
-    html = replaceAll(html, "\r\n", "\n");
-    return "<p>" + replaceAll(html, "\n", "<br>") + "</p>";
+    QString text = QString::fromStdString(plain);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QString html;
+    int at = 0;
+    for (const WebAddress& a : linkedAddresses(text)) {
+        html += text.mid(at, a.start - at).toHtmlEscaped() + QStringLiteral("<a href=\"") +
+                QString::fromStdString(a.url).toHtmlEscaped() + QStringLiteral("\">") +
+                text.mid(a.start, a.length).toHtmlEscaped() + QStringLiteral("</a>");
+        at = a.start + a.length;
+    }
+    html += text.mid(at).toHtmlEscaped();
+    // pre-wrap: the rich text keeps every blank, tab and line break and still wraps long lines.
+    return (QStringLiteral("<p style=\"white-space:pre-wrap\">") + html + QStringLiteral("</p>")).toStdString();
 }
 
 }  // namespace rt

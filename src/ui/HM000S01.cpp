@@ -144,15 +144,18 @@ void HM000S01::destroyStep() {
 }
 
 void HM000S01::showText(const std::string& text) {
-    const std::string shown = displayText(text);
+    shown_ = displayText(text);
     if (editable_)
-        form_->Mesage->setPlainText(q(shown));
+        form_->Mesage->setPlainText(q(shown_));
     else
-        form_->Mesage->setHtml(q(rt::linkedHtml(shown)));
+        form_->Mesage->setHtml(q(rt::linkedHtml(shown_)));
 }
 
 std::string HM000S01::shownText() const {
-    return rt::replaceAll(form_->Mesage->toPlainText().toStdString(), "\n", breaks_);
+    // The read-only box shows the text as rich text with its links: what is printed is the text
+    // itself, never the box's rendering of it.
+    const std::string text = editable_ ? form_->Mesage->toPlainText().toStdString() : shown_;
+    return rt::replaceAll(text, "\n", breaks_);
 }
 
 void HM000S01::notice(const std::string& text, const std::string& title, int timeoutMs) {

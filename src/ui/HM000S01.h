@@ -13,7 +13,9 @@
 //     callcode holds by then;
 //   - the Plain build gives plumoguy and mesage their values back when it closes;
 //   - a saved text keeps the kind of line break the stored text had (CR LF, CR or LF);
-//   - the texts are looked up by the whole call code, never a prefix.
+//   - the texts are looked up by the whole call code, never a prefix;
+//   - the text is shown and printed with its own white space (runs of blanks, tabs, indents and
+//     blank lines), its web addresses made links without changing it.
 #pragma once
 #include <memory>
 #include <optional>
@@ -63,6 +65,7 @@ private:
     HelpBuild build_;
     bool editingAllowed_ = false, editable_ = false, showBoth_ = false;
     std::string oCallcode_, pendingmsg_, english_, other_, breaks_ = "\n";
+    std::string shown_;  // the text shown in Mesage, one '\n' per line break
     double altlangno_ = 0;
     std::optional<bool> savedPlumoguy_;
     bool hadMesage_ = false;

@@ -4,36 +4,17 @@
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 
+#include "common/links.h"
+
 namespace ui {
 
-int schemeAt(const QString& text, int pos) {
-    for (QLatin1String scheme : {QLatin1String("https://"), QLatin1String("http://")}) {
-        if (pos >= 0 && pos + scheme.size() <= text.size() &&
-            QStringView(text).mid(pos, scheme.size()).compare(scheme, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(scheme.size());
-    }
-    return 0;
-}
+int schemeAt(const QString& text, int pos) { return rt::webSchemeAt(text, pos); }
 
-int addressEnd(const QString& text, int start) {
-    for (int i = start; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u' ' || c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator) return i;
-    }
-    return static_cast<int>(text.size());
-}
+int addressEnd(const QString& text, int start) { return rt::webAddressEnd(text, start); }
 
 std::vector<AddressSpan> webAddresses(const QString& text) {
     std::vector<AddressSpan> out;
-    for (int i = 0; i < text.size();) {
-        if (schemeAt(text, i) == 0) {
-            ++i;
-            continue;
-        }
-        const int end = addressEnd(text, i);
-        out.push_back({i, end - i});
-        i = end;
-    }
+    for (const rt::WebAddress& a : rt::linkedAddresses(text)) out.push_back({a.start, a.length});
     return out;
 }
 

@@ -3,9 +3,10 @@
 // text itself stays plain and editable: nothing is added to it, and with links disabled the
 // addresses are ordinary text that a click puts the caret into.
 //
-// A web address: "http://" or "https://" in any letter case, up to (not including) the first blank,
-// carriage return or line feed after it, or the end of the text; a tab does not end it. The notes
-// editor's Web Address tool finds addresses by the same rule (addressEnd, schemeAt).
+// A web address: the suite's one rule of web addresses (common/links.h): "http://" or "https://" in
+// any letter case, up to (not including) the first blank, carriage return or line feed after it, or
+// the end of the text; a tab does not end it. An address is underlined only when it opens. The
+// notes editor's Web Address tool finds addresses by the same rule (addressEnd, schemeAt).
 //
 // A click opens nothing by itself: the box emits linkActivated with the address, and the screen hands
 // it to the desktop through the one checked path (rt::hypug), so only http(s) addresses and local
@@ -29,7 +30,7 @@ struct AddressSpan {
     int start = 0;
     int length = 0;
 };
-// Every web address of TEXT, in order.
+// Every web address of TEXT that is shown as a link (one that opens), in order.
 std::vector<AddressSpan> webAddresses(const QString& text);
 
 class LinkEdit : public QPlainTextEdit {

@@ -32,6 +32,71 @@ TEST_F(LinksTest, OnlyWebAddressesAndLocalDocumentsAreOpened) {
     for (const Case& c : cases) EXPECT_EQ(rt::addressAllowed(c.address), c.allowed) << c.address;
 }
 
+// One rule marks and opens: every address the text shows as a link opens, with what a URL may not
+// hold as it is percent-encoded; what is refused gives the reason it fails for.
+TEST_F(LinksTest, WhatIsShownAsALinkOpens) {
+    struct Case {
+        std::string text;
+        std::string link;    // the address marked in TEXT ("" none)
+        std::string opened;  // the address handed to the desktop
+    };
+    const Case cases[] = {
+        {"see http://example.org/a|b{c}^ now", "http://example.org/a|b{c}^", "http://example.org/a%7Cb%7Bc%7D%5E"},
+        {"HTTPS://example.org/\"q\"<x>", "HTTPS://example.org/\"q\"<x>", "https://example.org/%22q%22%3Cx%3E"},
+        {"http://example.org/100% sure", "http://example.org/100%", "http://example.org/100%25"},
+        {"http://example.org/a%20b", "http://example.org/a%20b", "http://example.org/a%20b"},
+        {"http://example.org/a\tb\r\nnext", "http://example.org/a\tb", "http://example.org/a%09b"},
+        {"http://example.org/\xC3\xA4pfel", "http://example.org/\xC3\xA4pfel", "http://example.org/%C3%A4pfel"},
+        {"http:// no host", "", ""},
+        {"text without an address", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromStdString(c.text);
+        const auto links = rt::linkedAddresses(text);
+        if (c.link.empty()) {
+            EXPECT_TRUE(links.empty());
+            continue;
+        }
+        ASSERT_EQ(links.size(), 1u);
+        EXPECT_EQ(text.mid(links[0].start, links[0].length).toStdString(), c.link);
+        EXPECT_EQ(links[0].url, c.opened);
+        std::string url, why;
+        EXPECT_TRUE(rt::addressAllowed(c.link, &url, &why)) << why;
+        EXPECT_EQ(url, c.opened);
+        // The HTML of the text shows it whole and links the opened form.
+        const std::string html = rt::linkedHtml(c.text);
+        EXPECT_NE(html.find("href=\"" + QString::fromStdString(c.opened).toHtmlEscaped().toStdString() + "\""),
+                  std::string::npos) << html;
+    }
+    struct Refusal {
+        std::string address;
+        std::string why;
+    };
+    const Refusal refusals[] = {
+        {"http://", "the address names no host"},
+        {"javascript:alert(1)", "addresses of the kind \"javascript:\" are not opened"},
+        {"http:example.org", "a web address begins with \"http://\" or \"https://\""},
+        {"ftp://example.org/x.pdf", "addresses of the kind \"ftp:\" are not opened"},
+    };
+    for (const Refusal& r : refusals) {
+        std::string why;
+        EXPECT_FALSE(rt::addressAllowed(r.address, nullptr, &why)) << r.address;
+        EXPECT_EQ(why, r.why) << r.address;
+    }
+}
+
+TEST_F(LinksTest, LinkedHtmlKeepsEveryCharacterOfTheText) {
+    QTextBrowser box;
+    for (const std::string text : {"Code    Meaning\nA\tAnnual\n    indented\n\nend  ",
+                                   "a <b> & \"c\"  http://example.org/x|y  z", "CR\rLF\nCRLF\r\nlast"}) {
+        box.setHtml(QString::fromStdString(rt::linkedHtml(text)));
+        QString want = QString::fromStdString(text);
+        want.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        EXPECT_EQ(box.toPlainText(), want);
+    }
+}
+
 TEST_F(LinksTest, HypugOpensOrRaisesAHyperlinkError) {
     HMPROCS::installErrtrapa(s);
     rt::hypug(s, "https://plantsuite.example.org/ug");

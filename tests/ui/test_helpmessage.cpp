@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTextBrowser>
 
+#include "common/text.h"
 #include "support/files.h"
 #include "ui/HM000S01.h"
 #include "ui/report.h"
@@ -216,6 +217,32 @@ TEST(HelpMessage, PlainBuildLeavesTheHostAsItWas) {
 }  // namespace
 
 namespace {
+
+// The stored text's white space, on screen and in print, for the reader and for the maker; its web
+// addresses are links that leave the text as it is.
+TEST(HelpMessage, WhiteSpaceIsKeptOnScreenAndInPrint) {
+    const std::string stored = "Code    Meaning\r\nA\tAnnual\r\n    indented line\r\n\r\nsee http://example.org/a|b  twice";
+    for (const bool plumoguy : {false, true}) {
+        SCOPED_TRACE(plumoguy ? "maker" : "reader");
+        Help h;
+        h.language();
+        h.text("HM611S0101", stored, "");
+        h.s.vars.setLogical("PA_altlang", false);
+        h.s.vars.setLogical("plumoguy", plumoguy);
+        h.s.vars.setLogical("puPrintPdf", true);
+        h.open("HM611S0101", [&](ui::HM000S01* sc) {
+            EXPECT_EQ(shown(sc).toStdString(), rt::replaceAll(stored, "\r\n", "\n"));
+            if (!plumoguy) {
+                const QString html = sc->findChild<QTextBrowser*>("Mesage")->toHtml();
+                EXPECT_TRUE(html.contains("href=\"http://example.org/a%7Cb\"")) << html.toStdString();
+            }
+            sc->findChild<QAbstractButton*>("cmdPRINT")->click();
+        });
+        xb::WorkArea& p = h.s.data.area("printtop");
+        p.goTop();
+        EXPECT_EQ(p.str("helpdets"), stored);
+    }
+}
 
 TEST(HelpMessage, PrintsTheShownTextUnderTheScreenCode) {
     Help h;
