@@ -10,7 +10,11 @@
 //    the file's order backwards: equal keys from the highest record down, and a seek lands on
 //    the highest record of its key, as the format's other engines do (the in-memory order too);
 //  - a UNIQUE tag holds each key once, for the lowest record number that has it (as a rebuild
-//    gives); when that record loses the key, the next record with it (if any) takes its place;
+//    gives); when that record loses the key, the next record with it (if any) takes its place:
+//    only the records after it can have it, and the search stops at the first;
+//  - a key to remove that is not where this engine's key expression puts it (another program
+//    computed it otherwise) is found by the record's number, walking the tag: a record never
+//    keeps a second key;
 //  - a CANDIDATE tag refuses a second record with a key it holds (error 1884);
 //  - a tag whose keys this engine cannot compute exactly (expression not supported, key length
 //    or type not matching its expression, a collation other than MACHINE) opens for reading and
@@ -18,9 +22,13 @@
 //    file unusable for the table (error 114);
 //  - the collation is MACHINE unless the header's reserved area names another known collation
 //    sequence;
-//  - every operation first compares the tag's header (root and version counter) with what it
-//    read before, and drops every cached node of that tag when another process changed it;
-//    every change bumps the counter;
+//  - every operation first compares the file header's bytes 4-11 (the free-node list and the
+//    change counter every engine of the format bumps) with what it last saw, and drops every
+//    cached node of the file when they changed; every change bumps that counter and the tag's
+//    own (the tag's header tells a redefined tag);
+//  - a write that fails half-way takes back every page it changed (as the pages were when the
+//    table's write began); damage met while writing is also marked in the file header's reserved
+//    bytes, so that no other process of this engine writes onto the damaged file;
 //  - damage met while writing (under the table lock) is remembered: later writes are refused
 //    (error 2091) until the file is rebuilt. Damage met while reading is reported, not kept: a
 //    reader without the lock may meet another process's half-done change.
@@ -34,6 +42,7 @@
 #include <map>
 #include <set>
 
+#include "bytes.h"
 #include "cdx_tree.h"
 #include "error.h"
 #include "expr.h"
@@ -171,6 +180,20 @@ struct CdxShared {
     std::string damage;      // the damage found (writes are refused until a rebuild), empty when none
 };
 
+namespace {
+
+// The mark of an index file in which a write met damage (in the file header's reserved bytes):
+// every process of this engine refuses to write into it until it is rebuilt.
+constexpr char kDamagedMark[8] = {'D', 'A', 'M', 'A', 'G', 'E', 'D', '!'};
+constexpr size_t kDamagedAt = 24;
+
+void markDamaged(PageFile& f) {
+    f.write(kDamagedAt, kDamagedMark, sizeof kDamagedMark);
+    f.bumpCounter();
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // A tag of the file
 
@@ -207,17 +230,29 @@ public:
     }
     bool wasRedefined() const { return redefined_; }
 
-    // Checks the header against the file before an operation (FIRST12: its first bytes, when
-    // already read).
+    // Before an operation: one look at the file header's change counter (FIRST12: the tag
+    // header's first bytes, read together with the file header by the file's refreshAll()).
+    // When the file changed since this tag last looked, every cached node of the tag is dropped
+    // and its header read again; the tag's own counter tells a tag that was redefined.
     void validate(const uint8_t* first12 = nullptr) {
         if (!dead_.empty()) throw Error(err::IndexMismatch, "Index tag " + name() + ": " + dead_);
-        Tree::Change c = first12 ? tree_->revalidate(first12) : tree_->revalidate();
+        PageFile& f = tree_->file();
+        if (!first12) f.look();
+        Tree::Change c = Tree::Change::None;
+        if (seenGeneration_ != f.generation()) {
+            c = first12 ? tree_->revalidate(first12) : tree_->revalidate();
+            if (c == Tree::Change::None) tree_->dropCache();
+            seenGeneration_ = f.generation();
+        } else if (first12) {
+            c = tree_->revalidate(first12);
+        }
         if (c == Tree::Change::Redefined) redefined();
     }
     // Maintenance right after the file's sync() (the table's write under its lock) needs no
     // second look at the header.
     void validateForWrite() {
-        if (trusted_ && trustedAt_ == shared_->syncToken && std::chrono::steady_clock::now() - trustTime_ < kTrust) {
+        if (trusted_ && trustedAt_ == shared_->syncToken && seenGeneration_ == tree_->file().generation() &&
+            std::chrono::steady_clock::now() - trustTime_ < kTrust) {
             if (!dead_.empty()) throw Error(err::IndexMismatch, "Index tag " + name() + ": " + dead_);
             return;
         }
@@ -294,22 +329,44 @@ public:
             requireMaintainable();
             validateForWrite();
             std::string k = fit(key);
-            if (!tree_->remove(k, recno) || !unique()) return;
-            // The next record with this key now holds it.
-            uint32_t n = table_->recordCount();
-            for (uint32_t r = 1; r <= n; ++r) {
-                if (r == recno) continue;
-                RecordImage img(*table_, r, table_->readRecord(r));
-                auto rk = keyFor(img);
-                if (rk && *rk == k) {
-                    tree_->insert(k, r);
-                    break;
-                }
+            if (tree_->remove(k, recno)) {
+                if (unique() && !undoing_) passOn(k, recno);
+                return;
             }
+            if (undoing_) return;
+            // Not under the key this engine computes: another program may have computed it
+            // otherwise (upper-casing only a to z, say). The record's entry is found by its
+            // number, so that no second key of the record is left behind. A unique key held by
+            // another record is no such case: this record has no entry.
+            if (unique()) {
+                auto e = tree_->lowerBound(k, 0);
+                if (e && e->key == k) return;
+            }
+            std::optional<std::string> found;
+            tree_->forEach([&](std::string_view ek, uint32_t er) {
+                if (er != recno) return true;
+                found.emplace(ek);
+                return false;
+            });
+            if (found) tree_->remove(*found, recno);
         });
     }
 
     void refresh() override { validate(); }
+
+    // Record RECNO, the lowest with key K, lost it: the next record with the key holds it. The
+    // records before RECNO do not have it (it was the lowest).
+    void passOn(const std::string& k, uint32_t recno) {
+        uint32_t n = table_->recordCount();
+        for (uint32_t r = recno + 1; r <= n; ++r) {
+            RecordImage img(*table_, r, table_->readRecord(r));
+            auto rk = keyFor(img);
+            if (rk && fit(*rk) == k) {
+                tree_->insert(k, r);
+                return;
+            }
+        }
+    }
 
     void takeBack(std::string_view key, uint32_t recno, bool inserted) override {
         undoing_ = true;
@@ -326,13 +383,37 @@ public:
 private:
     // Damage found while writing (under the table lock: no other writer's half-done change can be
     // mistaken for it) is kept: later writes are refused until a rebuild.
+    // A write that fails takes back what it wrote into the file (every tag of this write: the
+    // pages as they were when the table's write began); damage met is marked in the file, so that
+    // no other process of this engine writes onto it either.
     template <class F>
     auto guarded(F f) -> decltype(f()) {
         try {
             return f();
         } catch (const Error& e) {
-            if (e.number() == err::TableCorrupt && shared_->damage.empty()) shared_->damage = e.what();
+            bool damage = e.number() == err::TableCorrupt;
+            failed(damage && tree_->file().damageFound());
+            if (damage && shared_->damage.empty()) shared_->damage = e.what();
             throw;
+        } catch (...) {
+            failed(false);
+            throw;
+        }
+    }
+    void failed(bool damage) {
+        PageFile& f = tree_->file();
+        if (f.readOnly()) return;
+        try {
+            bool undone = f.rollBack();
+            if (damage || undone) tree_->dropCache();
+            if (damage) markDamaged(f);
+        } catch (const Error& e) {
+            // What was written could not be put back: the file is damaged.
+            if (shared_->damage.empty()) shared_->damage = e.what();
+            try {
+                markDamaged(f);
+            } catch (const Error&) {
+            }
         }
     }
     void requireMaintainable() const {
@@ -361,6 +442,7 @@ private:
     std::shared_ptr<CdxShared> shared_;
     bool redefined_ = false;
     bool undoing_ = false;  // in takeBack()
+    uint64_t seenGeneration_ = 0;  // the file's generation this tag's cache belongs to
     bool trusted_ = false;  // checked by the file's sync() numbered trustedAt_
     uint64_t trustedAt_ = 0;
     std::chrono::steady_clock::time_point trustTime_;
@@ -412,6 +494,7 @@ public:
     // Adds or replaces tags, building them from the records in one pass.
     std::vector<std::shared_ptr<CdxTag>> addTags(const std::vector<TagSpec>& specs) {
         file_->requireWritable();
+        file_->endChange();  // a new tag is built whole, not taken back page by page
         struct Plan {
             TagSpec spec;
             uint8_t options;
@@ -505,6 +588,7 @@ public:
     void rebuild() override {
         file_->requireWritable();
         refreshAll();
+        file_->endChange();
         file_->beginWrites();
         for (auto& t : tags_)
             if (!t->maintainable())
@@ -535,6 +619,8 @@ public:
         for (auto& t : tags_) dirEntries.push_back({padName(t->name()), t->tree().header()});
         std::sort(dirEntries.begin(), dirEntries.end(),
                   [](const Entry& a, const Entry& x) { return a.key != x.key ? a.key < x.key : a.rec < x.rec; });
+        static constexpr char kClean[sizeof kDamagedMark] = {};
+        file_->write(kDamagedAt, kClean, sizeof kClean);
         dir_->build(dirEntries);
         for (size_t i = 0; i < tags_.size(); ++i) tags_[i]->tree().build(entries[i]);
         shared_->damage.clear();
@@ -572,6 +658,7 @@ public:
             ~Shared() { release(); }
         } shared{*file_};
         if (!shared.take(problems, *this)) return problems;
+        if (markedDamaged()) damaged("a write met damage in the file (it is marked so that no program writes onto it)");
         std::map<uint32_t, std::string> owner;  // page -> tree that uses it
         auto claim = [&](const std::vector<uint32_t>& pages, const std::string& who) {
             for (uint32_t p : pages) {
@@ -639,12 +726,25 @@ public:
             if (e.number() == err::TableCorrupt && shared_->damage.empty()) shared_->damage = e.what();
             throw;
         }
+        if (shared_->damage.empty() && markedDamaged())
+            shared_->damage = "Index file " + file_->name() + " is damaged: a write met damage in it";
         if (!shared_->damage.empty())
             throw Error(err::TableCorrupt, shared_->damage + "; writes are refused until the index is rebuilt");
         // Keys are computed by the definitions read at open: a tag another program redefined
         // since would get wrong keys.
         for (auto& t : tags_)
             if (t->wasRedefined()) throw Error(err::IndexMismatch, t->reason());
+        file_->beginChange();
+    }
+
+    // Whether a write marked the file as damaged (the header as refreshAll() read it).
+    bool markedDamaged() {
+        uint8_t b[sizeof kDamagedMark];
+        if (headBuf_.size() >= kDamagedAt + sizeof b)
+            memcpy(b, headBuf_.data() + kDamagedAt, sizeof b);
+        else
+            file_->read(kDamagedAt, b, sizeof b);
+        return memcmp(b, kDamagedMark, sizeof b) == 0;
     }
 
     std::vector<TagSpec> definitions() override {
@@ -711,8 +811,14 @@ public:
         } else {
             head.clear();
         }
-        Tree::Change dc = head.empty() ? dir_->revalidate() : dir_->revalidate(head.data());
-        if (dc != Tree::Change::None) {
+        // The file header: its change counter and free-node list (every engine of the format
+        // changes them with the file) and the tag directory's root.
+        uint8_t first12[12];
+        if (head.empty()) file_->read(0, first12, sizeof first12);
+        const uint8_t* fh = head.empty() ? first12 : head.data();
+        bool changed = file_->look(fh + 4);
+        if (changed || detail::getLe32(std::string_view(reinterpret_cast<const char*>(fh), 4)) != dir_->root()) {
+            dir_->load();
             auto listed = listDirectory();
             std::map<std::string, uint32_t> now(listed.begin(), listed.end());
             bool same = now.size() == tags_.size();

@@ -116,7 +116,7 @@ struct LeafMeter {
     size_t with(std::string_view key, uint32_t rec, size_t* bytesOut) const {
         int t = trailOf(key, pad);
         int d = 0;
-        if (count > 0) d = commonPrefix(key, prev, std::min(kl - t, kl - prevTrail));
+        if (count > 0) d = commonPrefix(key, prev, kl - t);
         size_t b = size_t(kl - d - t);
         if (bytesOut) *bytesOut = b;
         int nb = rec > maxRec ? layoutFor(rec, kl).nb : (count > 0 ? nbNow : layoutFor(maxRec, kl).nb);
@@ -165,6 +165,8 @@ PageFile::PageFile(const std::filesystem::path& path, bool readOnly, bool create
         throw Error(err::InvalidPath, "Invalid path or file name: " + name_);
     }
     known_ = static_cast<uint64_t>(st.st_size);
+    if (known_ >= 12 && ::pread(fd_, seen_, sizeof seen_, 4) != static_cast<ssize_t>(sizeof seen_))
+        memset(seen_, 0, sizeof seen_);
 }
 
 PageFile::~PageFile() {
@@ -239,15 +241,98 @@ void PageFile::reopen() {
     ::close(fd_);
     fd_ = fd;
     known_ = 0;
-    size();
+    endChange();
+    if (size() >= 12) read(4, seen_, sizeof seen_);
+    ++generation_;
 }
 
 void PageFile::unlock() {
     if (lockDepth_ <= 0) return;
-    if (--lockDepth_ == 0) detail::unlockRange(fd_, kLockByte, 1);
+    if (--lockDepth_ == 0) {
+        endChange();
+        detail::unlockRange(fd_, kLockByte, 1);
+    }
+}
+
+bool PageFile::look(const uint8_t* at4) {
+    uint8_t b[8];
+    if (!at4) {
+        read(4, b, sizeof b);
+        at4 = b;
+    }
+    if (memcmp(at4, seen_, sizeof seen_) == 0) return false;
+    memcpy(seen_, at4, sizeof seen_);
+    ++generation_;
+    return true;
+}
+
+void PageFile::bumpCounter() {
+    uint32_t next = be32(seen_ + 4) + 1;
+    if (journaling_ && next <= highestCounter_) next = highestCounter_ + 1;
+    uint8_t b[4];
+    putBe32(b, next);
+    write(8, b, 4);
+    highestCounter_ = std::max(highestCounter_, next);
+}
+
+// Bytes 4-11 of the file header as this process writes them: its own changes are no news.
+void PageFile::noteHeader(uint64_t off, const void* buf, size_t n) {
+    if (off >= 12 || off + n <= 4) return;
+    uint64_t from = std::max<uint64_t>(off, 4), to = std::min<uint64_t>(off + n, 12);
+    memcpy(seen_ + (from - 4), static_cast<const uint8_t*>(buf) + (from - off), size_t(to - from));
+}
+
+void PageFile::beginChange() {
+    if (readOnly_) return;
+    savedCount_ = 0;
+    journaling_ = true;
+    damageFound_ = false;
+    journalSize_ = size();
+    highestCounter_ = be32(seen_ + 4);
+}
+
+void PageFile::endChange() {
+    journaling_ = false;
+    savedCount_ = 0;
+}
+
+void PageFile::save(uint64_t off, size_t n) {
+    for (uint64_t page = off / kPage * kPage; page < off + n && page < journalSize_; page += kPage) {
+        bool have = false;
+        for (size_t i = 0; i < savedCount_ && !have; ++i) have = saved_[i].off == page;
+        if (have) continue;
+        if (savedCount_ == saved_.size()) saved_.emplace_back();
+        Saved& s = saved_[savedCount_];
+        s.off = static_cast<uint32_t>(page);
+        s.len = static_cast<uint32_t>(std::min<uint64_t>(kPage, journalSize_ - page));
+        // Under the exclusive lock no other writer changes the file: the mapping, when there is
+        // one, holds the page as it is.
+        if (map_ && page + s.len <= mapLen_)
+            memcpy(s.bytes, map_ + page, s.len);
+        else
+            read(page, s.bytes, s.len);
+        ++savedCount_;
+    }
+}
+
+bool PageFile::rollBack() {
+    if (!journaling_) return false;
+    journaling_ = false;
+    if (savedCount_ == 0 && size() <= journalSize_) return false;
+    for (size_t i = 0; i < savedCount_; ++i) write(saved_[i].off, saved_[i].bytes, saved_[i].len);
+    if (size() > journalSize_) truncate(journalSize_);
+    savedCount_ = 0;
+    // Past every counter value written meanwhile, so that a process that saw one of them looks
+    // again.
+    uint8_t b[4];
+    putBe32(b, highestCounter_ + 1);
+    write(8, b, 4);
+    ++generation_;
+    return true;
 }
 
 void PageFile::damaged(const std::string& what) const {
+    damageFound_ = true;
     throw Error(err::TableCorrupt, "Index file " + name_ + " is damaged: " + what);
 }
 
@@ -271,6 +356,8 @@ void PageFile::read(uint64_t off, void* buf, size_t n) const {
 
 void PageFile::write(uint64_t off, const void* buf, size_t n) {
     requireWritable();
+    if (journaling_) save(off, n);
+    noteHeader(off, buf, n);
     if (map_ && off + n <= mapLen_ && std::chrono::steady_clock::now() - writesFrom_ < kWriteWindow) {
         memcpy(map_ + off, buf, n);
         return;
@@ -393,7 +480,7 @@ void Node::computeMeta(char pad) const {
     for (size_t i = 0; i < n; ++i) {
         std::string_view k = key(int(i));
         trail[i] = uint8_t(trailOf(k, pad));
-        dup[i] = i == 0 ? 0 : uint8_t(commonPrefix(k, key(int(i) - 1), std::min(kl - trail[i], kl - trail[i - 1])));
+        dup[i] = i == 0 ? 0 : uint8_t(commonPrefix(k, key(int(i) - 1), kl - trail[i]));
     }
 }
 
@@ -443,8 +530,7 @@ void Node::insertAt(int i, std::string_view k, uint32_t rec, uint32_t kid) {
     dup.insert(dup.begin() + i, 0);
     auto link = [&](int j) {
         dup[size_t(j)] = j == 0 ? 0
-                                : uint8_t(commonPrefix(key(j), key(j - 1),
-                                                       std::min(kl - trail[size_t(j)], kl - trail[size_t(j) - 1])));
+                                : uint8_t(commonPrefix(key(j), key(j - 1), kl - trail[size_t(j)]));
     };
     link(i);
     if (hasNext) link(i + 1);
@@ -517,8 +603,7 @@ void Node::eraseAt(int i) {
     dup.erase(dup.begin() + i);
     if (hasNext)
         dup[size_t(i)] = i == 0 ? 0
-                                : uint8_t(commonPrefix(key(i), key(i - 1),
-                                                       std::min(kl - trail[size_t(i)], kl - trail[size_t(i) - 1])));
+                                : uint8_t(commonPrefix(key(i), key(i - 1), kl - trail[size_t(i)]));
     if (!imgOk) return;
     ImageLayout l = imageLayout(img);
     uint8_t* p = img.data();
@@ -731,8 +816,33 @@ void Tree::writeState() {
         file_->write(header_, b, 4);
         writtenRoot_ = root_;
     }
-    putBe32(b, version_);
-    file_->write(header_ + 8, b, 4);
+    // The tag's own counter as well as the file's: a process that looks at either sees the
+    // change. The tag directory's counter is the file's.
+    if (header_ != 0) {
+        putBe32(b, version_);
+        file_->write(header_ + 8, b, 4);
+    }
+    file_->bumpCounter();
+}
+
+void Tree::relink(uint32_t off, std::optional<uint32_t> left, std::optional<uint32_t> right,
+                  std::optional<bool> root) {
+    NodeP cur = get(off);
+    auto n = std::make_shared<Node>(*cur);
+    uint8_t b[8];
+    if (root) {
+        n->attr = uint16_t((n->leaf() ? 2 : 0) | (*root ? 1 : 0));
+        putLe16(b, n->attr);
+        file_->write(off, b, 2);
+    }
+    if (left) n->left = *left;
+    if (right) n->right = *right;
+    if (left || right) {
+        putLe32(b, n->left);
+        putLe32(b + 4, n->right);
+        file_->write(uint64_t(off) + 4, b, 8);
+    }
+    cache_[off] = std::move(n);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1295,9 +1405,8 @@ void Tree::split(std::vector<Step>& path, int lvl, Node& n, bool appending) {
     put(b);
     put(a);
     if (oldRight != kNone) {
-        Node rn = take(oldRight);
-        rn.left = b.off;
-        put(rn);
+        if (get(oldRight)->left != n.off) file_->damaged("sibling links do not match");
+        relink(oldRight, b.off, std::nullopt);
     }
     const Step& ps = path[size_t(lvl) - 1];
     Node parent = take(ps.off);
@@ -1336,11 +1445,7 @@ bool Tree::tryMerge(std::vector<Step>& path, int lvl, Node& n) {
     if (!m.leaf()) m.kids.insert(m.kids.end(), r.kids.begin(), r.kids.end());
     m.right = r.right;
     if (!fits(m)) return false;
-    if (r.right != kNone) {
-        Node rr = take(r.right);
-        rr.left = m.off;
-        put(rr);
-    }
+    if (r.right != kNone) relink(r.right, m.off, std::nullopt);
     put(m);
     cache_.erase(r.off);
     hint_ = Pos{};
@@ -1353,16 +1458,8 @@ bool Tree::tryMerge(std::vector<Step>& path, int lvl, Node& n) {
 }
 
 void Tree::dropNode(std::vector<Step>& path, int lvl, Node& n) {
-    if (n.left != kNone) {
-        Node l = take(n.left);
-        l.right = n.right;
-        put(l);
-    }
-    if (n.right != kNone) {
-        Node r = take(n.right);
-        r.left = n.left;
-        put(r);
-    }
+    if (n.left != kNone) relink(n.left, std::nullopt, n.right);
+    if (n.right != kNone) relink(n.right, n.left, std::nullopt);
     const Step& ps = path[size_t(lvl) - 1];
     Node parent = take(ps.off);
     if (ps.idx >= parent.size() || parent.kids[ps.idx] != n.off)
@@ -1385,16 +1482,16 @@ void Tree::collapseRoot(Node& n) {
             put(n);
             return;
         }
-        Node c = take(n.kids[0]);
+        uint32_t child = n.kids[0];
         uint32_t old = n.off;
-        root_ = c.off;
-        c.left = c.right = kNone;
-        put(c);
+        root_ = child;
+        relink(child, kNone, kNone, true);
         cache_.erase(old);
         hint_ = Pos{};
         file_->freePage(old);
-        if (c.leaf() || c.size() > 1) return;
-        n = c;
+        NodeP c = get(child);
+        if (c->leaf() || c->size() > 1) return;
+        n = *c;
     }
 }
 

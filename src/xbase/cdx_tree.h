@@ -3,7 +3,8 @@
 //
 // File layout (all numbers little-endian unless noted):
 //   every tree has a 1024-byte header: root node (0-3), free-node list (4-7; used in the file's
-//   first header only, 0 when empty), version counter (8-11, big-endian, bumped on every change),
+//   first header only, 0 when empty), version counter (8-11, big-endian, bumped on every change;
+//   the first header's counter counts every change of the file, as the format's engines keep it),
 //   key length (12-13), options (14: 0x01 unique, 0x04 candidate, 0x08 FOR, 0x20 compact,
 //   0x40 compound, 0x80 tag directory), signature (15), descending flag (502-503), key expression
 //   length with its NUL (504-505 and 510-511), FOR expression length with its NUL (506-507), the
@@ -18,7 +19,8 @@
 //   trail-count mask (19), bit counts of record number, duplicate and trail counts (20-22), bytes
 //   per entry (23), then the packed entries from 24 (record number in the low bits, then the count
 //   of bytes shared with the previous key, then the count of trailing pad bytes) and the remaining
-//   key bytes stored from the end of the page backwards.
+//   key bytes stored from the end of the page backwards. The shared bytes may reach into the
+//   previous key's trailing pad (the format's engines pack so): "K1 A" after "K1" shares "K1 ".
 // Keys are ordered by memcmp of the full key, then by record number. Trailing pad bytes (blanks
 // for character keys, 0x00 for binary keys) are not stored.
 #pragma once
@@ -104,11 +106,47 @@ public:
 
     // Throws Error(TableCorrupt) naming the file.
     [[noreturn]] void damaged(const std::string& what) const;
+    // Whether damage of this file was found since beginChange() (not of the table beside it).
+    bool damageFound() const { return damageFound_; }
     void requireWritable() const;
+
+    // Other processes' changes: every engine of the format bumps the file header's change counter
+    // (bytes 8-11) on each change of the file, and the free-node list (bytes 4-7) moves with its
+    // pages. look() compares those 8 bytes with what was last seen or written (AT4: the bytes when
+    // already read) and counts a new generation when they differ; cached pages of an older
+    // generation are stale.
+    bool look(const uint8_t* at4 = nullptr);
+    uint64_t generation() const { return generation_; }
+    // Bumps the change counter (under the file's exclusive lock, after a change).
+    void bumpCounter();
+
+    // One write's changes can be taken back: from beginChange() (under the exclusive lock) the
+    // first write into each page saves the page as it was; rollBack() puts the saved pages back
+    // and cuts what grew, then bumps the counter past every value written meanwhile. The saved
+    // pages are dropped by the next beginChange(), by endChange() and when the lock is released.
+    void beginChange();
+    void endChange();
+    // False when nothing was written since beginChange().
+    bool rollBack();
 
 private:
     bool validPage(uint32_t off, uint64_t size) const;
     void unmap();
+    void save(uint64_t off, size_t n);
+    void noteHeader(uint64_t off, const void* buf, size_t n);
+    struct Saved {
+        uint32_t off;
+        uint32_t len;
+        uint8_t bytes[kPage];
+    };
+    std::vector<Saved> saved_;
+    size_t savedCount_ = 0;  // saved_ keeps its storage from one write to the next
+    bool journaling_ = false;
+    mutable bool damageFound_ = false;
+    uint64_t journalSize_ = 0;
+    uint8_t seen_[8] = {};  // file header bytes 4-11 as last seen or written
+    uint64_t generation_ = 0;
+    uint32_t highestCounter_ = 0;  // the highest counter written since beginChange()
     int fd_ = -1;
     int lockDepth_ = 0;
     short lockType_ = 0;
@@ -248,6 +286,10 @@ private:
     // Encodes N into PAGE; the bytes used, 0 when it does not fit.
     size_t encode(const Node& n, uint8_t* page) const;
     void put(Node n, const uint8_t* encoded = nullptr);  // writes (encoding unless given) and caches
+    // Changes only the sibling links of the node at OFF (and its root attribute, when ROOT is
+    // given): its keys stay exactly as they are packed, by whatever engine packed them.
+    void relink(uint32_t off, std::optional<uint32_t> left, std::optional<uint32_t> right,
+                std::optional<bool> root = std::nullopt);
     void writeState();        // root pointer and version into the header
     void checkPage(uint32_t off) const;
     template <class Pred>

@@ -60,7 +60,7 @@ class Reader:
             "for": fexpr.decode("latin-1").strip(),
         }
 
-    def node(self, off, kl):
+    def node(self, off, kl, pad=b" "):
         p = self.page(off)
         attr = le(p, 0, 2)
         n = le(p, 2, 2)
@@ -91,10 +91,10 @@ class Reader:
                 pos -= ln
                 if pos < 24 + n * nb:
                     raise ValueError("node %#x: key bytes overlap the entries" % off)
-                if prev is not None and dup > len(prev):
-                    # the shared part must be real bytes of the previous key, not its pad
-                    self.problems.append("node %#x: entry %d shares pad bytes of the previous key" % (off, i))
-                stored = (prev[:dup] if prev is not None else b"") + p[pos:pos + ln]
+                # The shared part may reach into the previous key's trailing pad (engines that
+                # pack tightly share those bytes too).
+                shared = (prev + pad * kl)[:dup] if prev is not None else b""
+                stored = shared + p[pos:pos + ln]
                 entries.append((stored, trail, rec, None))
                 prev = stored
             if free != pos - (24 + n * nb):
@@ -121,7 +121,7 @@ class Reader:
             leafy = None
             for j, (off, high) in enumerate(level):
                 self.claim(off, name)
-                attr, left, right, entries = self.node(off, kl)
+                attr, left, right, entries = self.node(off, kl, pad)
                 is_leaf = bool(attr & 2)
                 if leafy is None:
                     leafy = is_leaf

@@ -226,6 +226,18 @@ TEST(CdxDamage, AWriteThatMeetsDamageHalfWayLeavesEveryRecordAsItWas) {
         auto who = t->tag("WHO")->seek("aaa");
         EXPECT_TRUE(!who || who->key.rfind("aaa", 0) != 0) << "tag WHO kept the key of a write that failed";
     }
+    // What the first write put into the index file was taken back: every page is as it was but
+    // the file header's (the change counter, and the mark of the damage found) ...
+    std::string now = readBytes(dir / "hurt.cdx");
+    ASSERT_EQ(now.size(), bytes.size());
+    EXPECT_TRUE(now.compare(512, std::string::npos, bytes, 512, std::string::npos) == 0);
+    EXPECT_EQ(now.substr(0, 8), bytes.substr(0, 8));
+    // ... and another process, whose keys would go nowhere near the damage, does not write onto it.
+    RunResult other = xbtool({"append", file.string(), "WHO=zzz", "N=99999"});
+    EXPECT_NE(other.status, 0) << other.out;
+    EXPECT_NE(other.err.find("damaged"), std::string::npos) << other.err;
+    EXPECT_EQ(readBytes(file), table);
+    EXPECT_EQ(readBytes(dir / "hurt.cdx").substr(512), now.substr(512));
     t->reindex();
     EXPECT_TRUE(t->check().empty()) << joined(t->check());
     EXPECT_EQ(t->append({{0, Value::str("aaa")}, {1, Value::number(-1)}}), 3001u);

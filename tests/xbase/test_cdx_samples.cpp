@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "cdx_fixture.h"
 #include "xbase/cdx.h"
@@ -188,5 +189,45 @@ TEST(CdxSamples, WrittenCopiesStayExactAndReadableByTheReferenceReader) {
         RefResult ref = readReference(dir / (std::string(name) + ".CDX"), binaryTags(*t));
         EXPECT_EQ(ref.status, 0) << ref.raw;
         for (const auto& tag : t->tags()) EXPECT_EQ(ref.tags[tag->name()].entries, storedEntries(*tag)) << tag->name();
+    }
+}
+
+// Leaves another engine packed full, sharing leading bytes into the previous key's trailing blanks
+// (tighter than this engine packs): a key added to one, or one leaving it, splits it as an insert
+// would; its neighbours change only their sibling links, and the file stays sound.
+TEST(CdxSamples, LeavesAnotherEnginePackedFullTakeNewKeysAndLoseOld) {
+    const fs::path fixture = fs::path(FIXTURES_DIR) / "packed-by-another-engine";
+    struct Case {
+        const char* what;
+        std::function<void(DbfTable&)> write;
+        const char* seek;
+        uint32_t found;
+    };
+    const Case cases[] = {
+        {"append K0001 B", [](DbfTable& t) { EXPECT_EQ(t.append({{0, Value::str("K0001 B")}}), 601u); }, "K0001 B", 601},
+        {"a key moves out of a full leaf", [](DbfTable& t) { t.put(4, {{0, Value::str("K9999")}}); }, "K9999", 4},
+        {"keys of many leaves renamed",
+         [](DbfTable& t) {
+             for (uint32_t r = 2; r <= 300; r += 2) t.put(r, {{0, Value::str("Z" + std::to_string(r))}});
+         },
+         "Z100", 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        for (const char* f : {"S.DBF", "S.cdx"}) fs::copy_file(fixture / f, dir / f);
+        auto t = DbfTable::openFile(dir / "S.DBF");
+        ASSERT_EQ(t->recordCount(), 600u);
+        ASSERT_NO_THROW(c.write(*t));
+        auto tag = t->tag("NAME");
+        EXPECT_EQ(pr(walk(*tag)), pr(expectedOrder(*t, *tag)));
+        auto e = tag->seek(c.seek);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->recno, c.found);
+        RunResult check = xbtool({"check", (dir / "S.DBF").string()});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        RefResult ref = readReference(dir / "S.cdx");
+        EXPECT_EQ(ref.status, 0) << joined(ref.problems);
+        EXPECT_EQ(ref.tags["NAME"].entries, storedEntries(*tag));
     }
 }

@@ -1,5 +1,6 @@
 // Shared use of an indexed table: two processes writing at once, a reader process seeing another's
-// changes, and a writer killed in the middle of its appends.
+// changes, another engine's change signalled only by the file header, and a writer killed in the
+// middle of its appends.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,10 +8,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <set>
 #include <thread>
 
 #include "cdx_fixture.h"
+#include "xbase/cdx_tree.h"
 
 using namespace xb;
 using namespace cdxtest;
@@ -59,6 +63,48 @@ std::vector<std::pair<int, Value>> row(const Table& t, const std::string& who, i
     return {{t.fieldIndex("WHO"), Value::str(who)},
             {t.fieldIndex("N"), Value::number(n)},
             {t.fieldIndex("DAY"), Value::ymd(2000 + n % 20, 1 + n % 12, 1 + n % 28)}};
+}
+
+std::string padded(std::string s, size_t n = 12) {
+    s.resize(n, ' ');
+    return s;
+}
+
+// What another engine of the format does when it renames record REC from FROM to TO: the field in
+// the table file, the key moved in the leaves of tag WHO, and of the headers only the file
+// header's change counter bumped (the tag's header is left as it was).
+void renameAsAnotherEngine(const fs::path& dbf, uint32_t rec, const std::string& from, const std::string& to) {
+    std::string head = readBytes(dbf).substr(0, 12);
+    uint32_t headerLength = uint8_t(head[8]) | uint32_t(uint8_t(head[9])) << 8;
+    uint32_t recordLength = uint8_t(head[10]) | uint32_t(uint8_t(head[11])) << 8;
+    std::fstream table(dbf, std::ios::in | std::ios::out | std::ios::binary);
+    table.seekp(headerLength + (rec - 1) * recordLength + 1);
+    table.write(padded(to).data(), 12);
+    table.close();
+
+    fs::path cdxFile = fs::path(dbf).replace_extension(".cdx");
+    auto f = std::make_shared<cdx::PageFile>(cdxFile, false, false);
+    f->lock(true);
+    cdx::Tree dir(f, 0);
+    dir.load();
+    dir.setPad(' ');
+    uint32_t header = 0;
+    dir.forEach([&](std::string_view name, uint32_t off) {
+        if (name.substr(0, 4) == "WHO ") header = off;
+        return true;
+    });
+    uint8_t tagHeader[12];
+    f->read(header, tagHeader, sizeof tagHeader);
+    cdx::Tree tag(f, header);
+    tag.load();
+    tag.setPad(' ');
+    if (!tag.remove(padded(from), rec)) throw std::runtime_error("no key " + from);
+    tag.insert(padded(to), rec);
+    uint8_t now[12];
+    f->read(header, now, sizeof now);
+    if (std::memcmp(now, tagHeader, 4) != 0) throw std::runtime_error("the tag's root moved");
+    f->write(header, tagHeader, sizeof tagHeader);
+    f->unlock();
 }
 
 }  // namespace
@@ -163,6 +209,70 @@ TEST(CdxShared, AReaderProcessSeesAnotherProcesssChanges) {
     auto y = who->seek("Y1002");
     ASSERT_TRUE(y);
     EXPECT_EQ(y->recno, 203u);
+    EXPECT_TRUE(t->check().empty()) << joined(t->check());
+}
+
+// Another engine signals its change of the index file only by the file header's counter: this
+// process, keeping the table open with the leaf cached, sees the change at its next seek and
+// does not write its old copy of the leaf over it.
+TEST(CdxShared, ALeafAnotherEngineChangedIsSeenAtTheNextSeekAndNotWrittenOver) {
+    TempDir dir;
+    fs::path file = dir / "other.dbf";
+    std::vector<TagSpec> tags{{"WHO", "WHO", "", false, false, false}};
+    CreateOptions opt;
+    opt.tags = &tags;
+    auto t = DbfTable::create(file, kFields, opt);
+    for (int i = 1; i <= 300; ++i) t->append(row(*t, "w" + std::to_string(1000 + i), i));
+    auto who = t->tag("WHO");
+    ASSERT_EQ(pr(who->seek("w1007")), (Pair{padded("w1007"), 7}));
+    const std::string watched = readBytes(dir / "other.cdx").substr(4, 8);
+
+    pid_t c = spawn([&] { renameAsAnotherEngine(file, 7, "w1007", "w1007x"); });
+    ASSERT_EQ(waitFor(c), 0);
+    ASSERT_NE(readBytes(dir / "other.cdx").substr(4, 8), watched);
+    EXPECT_EQ(pr(who->seek("w1007x")), (Pair{padded("w1007x"), 7}));
+    EXPECT_EQ(pr(who->seek("w1007")), (Pair{padded("w1007x"), 7}));
+
+    // A write into the same leaf keeps the other engine's change.
+    t->append(row(*t, "w1007a", 500));
+    EXPECT_EQ(pr(walk(*who)), pr(expectedOrder(*t, *who)));
+    EXPECT_TRUE(t->check().empty()) << joined(t->check());
+    RefResult ref = readReference(dir / "other.cdx");
+    EXPECT_TRUE(ref.problems.empty()) << joined(ref.problems);
+    EXPECT_EQ(ref.tags["WHO"].entries, storedEntries(*who));
+}
+
+// The other way round: a program that watches only the file header's bytes 4-11 (the free-node
+// list and the change counter) sees every write of this engine that changes the index file.
+TEST(CdxShared, EveryWriteOfTheIndexChangesTheFileHeaderOtherEnginesWatch) {
+    TempDir dir;
+    fs::path file = dir / "watched.dbf";
+    createTable(file);
+    auto t = DbfTable::openFile(file);
+    for (int i = 0; i < 50; ++i) t->append(row(*t, "v" + std::to_string(i), i));
+    auto watched = [&] {
+        RunResult r = run({PYTHON3, "-c", "import sys; f = open(sys.argv[1], 'rb'); f.seek(4); print(f.read(8).hex())",
+                           (dir / "watched.cdx").string()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"append", [&] { t->append(row(*t, "new", 77)); }},
+        {"replace of every key", [&] { t->put(3, row(*t, "renamed", 1003)); }},
+        {"replace of one key", [&] { t->put(4, {{t->fieldIndex("N"), Value::number(-4)}}); }},
+        {"delete (a FOR clause drops the key)", [&] { t->setDeleted(5, true); }},
+        {"recall", [&] { t->setDeleted(5, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string before = watched();
+        c.write();
+        EXPECT_NE(watched(), before);
+    }
     EXPECT_TRUE(t->check().empty()) << joined(t->check());
 }
 

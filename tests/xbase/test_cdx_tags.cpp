@@ -2,6 +2,8 @@
 // engine cannot keep exact (another collation), and xbtool's index commands.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "cdx_fixture.h"
 #include "xbase/cdx.h"
 #include "xbase/cdx_tree.h"
@@ -137,6 +139,65 @@ TEST(CdxTags, ACheckNotesAUniqueKeyKeptByTheCustomaryRule) {
     EXPECT_TRUE(t->check(&notes).empty());
     EXPECT_TRUE(notes.empty()) << joined(notes);
     EXPECT_EQ(recnos(*once), (std::vector<uint32_t>{2, 1, 3}));
+}
+
+// A write that fails half-way (here: the table's count runs past its end, and the unique key
+// that record 1 loses is looked for in the records after it) leaves the record and its key as
+// they were.
+TEST(CdxTags, AFailedReplaceLeavesTheRecordItsKeyInAUniqueTag) {
+    TempDir dir;
+    std::vector<TagSpec> tags{{"ONCE", "NAME", "", false, true, false}};
+    fs::path file = dir / "u.dbf";
+    filled(file, &tags).reset();
+    std::string bytes = readBytes(file);
+    bytes[4] = 40;  // 40 records counted, 7 in the file
+    writeBytes(file, bytes);
+    auto t = DbfTable::openFile(file);
+    auto once = t->tag("ONCE");
+    const std::vector<uint32_t> before = recnos(*once);
+    try {
+        t->put(1, {{0, Value::str("quince")}});
+        ADD_FAILURE() << "reported done";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), err::TableCorrupt) << e.what();
+    }
+    EXPECT_EQ(t->get(1, 0).text, "pear      ");
+    EXPECT_EQ(recnos(*once), before);
+    EXPECT_EQ(pr(once->seek("pear")), (Pair{"pear      ", 1}));
+}
+
+// Keys another program computed otherwise (upper-casing only a to z): a write that does not find
+// the record's key where this engine's expression puts it finds the record's entry by its number,
+// so that the record never keeps a second key.
+TEST(CdxTags, AKeyAnotherProgramComputedOtherwiseIsFoundByItsRecordNumber) {
+    struct Case {
+        const char* what;
+        std::function<void(DbfTable&)> write;
+    };
+    const Case cases[] = {
+        {"replace", [](DbfTable& t) { t.put(2, {{0, Value::str("schmidt")}}); }},
+        {"delete (the FOR clause drops the key)", [](DbfTable& t) { t.setDeleted(2, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::vector<TagSpec> tags{{"UP", "UPPER(NAME)", ".NOT.DELETED()", false, false, false}};
+        CreateOptions opt;
+        opt.tags = &tags;
+        auto t = DbfTable::create(dir / "names.dbf", kFields, opt);
+        for (const char* n : {"pear", "m\xC3\xBCller", "fig"}) t->append({{0, Value::str(n)}});
+        auto up = t->tag("UP");
+        std::string ours = *up->keyFor(RecordImage(*t, 2, t->readRecord(2)));
+        ASSERT_EQ(ours.substr(0, 3), "M\xDCL");
+        std::string theirs = ours;
+        theirs[1] = '\xFC';
+        up->remove(ours, 2);
+        up->insert(theirs, 2);
+        c.write(*t);
+        EXPECT_FALSE(up->find(theirs, 2)) << "the other program's key was left behind";
+        EXPECT_EQ(pr(walk(*up)), pr(expectedOrder(*t, *up)));
+        EXPECT_TRUE(t->check().empty()) << joined(t->check());
+    }
 }
 
 TEST(CdxTags, BadDefinitionsAreRefusedWithNumberedErrors) {
