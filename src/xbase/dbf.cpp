@@ -852,6 +852,15 @@ void DbfTable::unlockRecord(uint32_t recno) {
     detail::unlockRange(im.fd, im.recordLockOffset(recno), 1);
 }
 
+bool DbfTable::lockRecord(uint32_t recno) {
+    Impl& im = *impl_;
+    if (im.recordLocks.count(recno)) return false;
+    detail::waitLockRange(im.fd, im.lockType(), im.recordLockOffset(recno), 1,
+                          "record " + std::to_string(recno) + " of " + path_.filename().string());
+    im.recordLocks.insert(recno);
+    return true;
+}
+
 void DbfTable::lockRecordForWrite(uint32_t recno) {
     Impl& im = *impl_;
     if (im.recordLocks.count(recno)) return;  // held already (tryLockRecord)

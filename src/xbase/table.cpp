@@ -790,6 +790,13 @@ TableLock::~TableLock() {
     if (table_) table_->unlock();
 }
 
+RecordLock::RecordLock(Table& t, uint32_t recno)
+    : table_(t), recno_(recno), taken_(recno != 0 && t.lockRecord(recno)) {}
+
+RecordLock::~RecordLock() {
+    if (taken_) table_.unlockRecord(recno_);
+}
+
 // ---------------------------------------------------------------------------------------------
 // RecordImage
 

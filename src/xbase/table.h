@@ -79,6 +79,23 @@ private:
     class Table* table_ = nullptr;
 };
 
+// A record's lock held for a scope, so that a check of the record and the write it allows stand
+// under one lock: waited for as a write waits (error 3 after lockWait(), nothing written). Writes
+// to the record inside the scope keep it held. A lock this process held already (tryLockRecord)
+// is held on after the scope. Taken after the table lock when both are wanted (the one order).
+class RecordLock {
+public:
+    RecordLock(class Table& t, uint32_t recno);
+    RecordLock(const RecordLock&) = delete;
+    RecordLock& operator=(const RecordLock&) = delete;
+    ~RecordLock();
+
+private:
+    class Table& table_;
+    uint32_t recno_;
+    bool taken_;
+};
+
 class Table : public std::enable_shared_from_this<Table> {
 public:
     virtual ~Table();
@@ -165,6 +182,9 @@ public:
     // Single-record lock for other programs' transactions; false when held by another.
     virtual bool tryLockRecord(uint32_t recno) = 0;
     virtual void unlockRecord(uint32_t recno) = 0;
+    // The same lock waited for like a write's (RecordLock is the scoped form); false when this
+    // process held it already, or the table takes no locks (cursors).
+    virtual bool lockRecord(uint32_t) { return false; }
 
 protected:
     // Storage of the concrete kind.
@@ -391,6 +411,7 @@ public:
     void unlock() override;
     bool tryLockRecord(uint32_t recno) override;
     void unlockRecord(uint32_t recno) override;
+    bool lockRecord(uint32_t recno) override;
 
     // Consistency check of the file: header against length, field descriptors, memo pointers,
     // the memo file's header, and every index tag. Returns the problems found (empty: all good).

@@ -161,6 +161,59 @@ TEST(DbfLocking, RecordLocksExcludeOtherProcesses) {
     t->unlockRecord(3);
 }
 
+// A record's lock held for a scope (a check and the write it allows): another process cannot take
+// it meanwhile, the writes made inside do not let it go, and it goes with the scope. A record
+// another process holds is waited for, then refused with error 3.
+TEST(DbfLocking, ARecordLockHeldForAScopeOutlastsTheWritesInIt) {
+    TempDir dir;
+    fs::path file = dir / "RSCOPE.DBF";
+    {
+        auto t = DbfTable::create(file, {{"NAME", 'C', 10, 0}});
+        for (int i = 0; i < 3; ++i) t->append({});
+    }
+    // Tries record 2 on each signal; bit N of the result: the Nth try got it. Then holds record 3.
+    Child probe([&](int in, int out) {
+        auto t = DbfTable::openFile(file);
+        int got = 0;
+        for (int i = 0; i < 2; ++i) {
+            await(in);
+            if (t->tryLockRecord(2)) {
+                got |= 1 << i;
+                t->unlockRecord(2);
+            }
+            signal(out);
+        }
+        if (!t->tryLockRecord(3)) return 99;
+        signal(out);
+        await(in);
+        return got;
+    });
+    auto t = DbfTable::openFile(file);
+    {
+        RecordLock lock(*t, 2);
+        t->put(2, {{0, Value::str("mine")}});
+        t->setDeleted(2, true);
+        probe.send();
+        ASSERT_TRUE(probe.wait());
+    }
+    probe.send();
+    ASSERT_TRUE(probe.wait());
+    ASSERT_TRUE(probe.wait());  // the probe holds record 3
+    const auto was = lockWait();
+    setLockWait(std::chrono::milliseconds(100));
+    try {
+        RecordLock lock(*t, 3);
+        ADD_FAILURE() << "record 3 locked while another process holds it";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), err::FileInUse);
+    }
+    setLockWait(was);
+    probe.send();
+    EXPECT_EQ(probe.join(), 2);
+    EXPECT_TRUE(t->isDeleted(2));
+    EXPECT_EQ(t->get(2, 0).text, "mine      ");
+}
+
 TEST(DbfLocking, ReaderSeesWhatAnotherProcessCommitted) {
     TempDir dir;
     fs::path file = dir / "SEEN.DBF";
