@@ -78,10 +78,40 @@ bool endsWithNoCase(std::string_view s, std::string_view suffix) {
 
 std::string upper(std::string_view s) { return xb::upperText(s); }
 
+namespace {
+// The characters of Unicode's White_Space property: the controls tab to carriage return, the
+// blank, next line, the no-break blanks and the typographic spaces. Zero-width characters are not
+// among them (they join or separate letters; a text that holds one is not blank there).
+bool whiteSpace(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// The code point of the UTF-8 sequence of N bytes at P (N from seqLen; a stray byte stands for itself).
+char32_t codePoint(const unsigned char* p, size_t n) {
+    if (n == 1) return p[0];
+    char32_t c = p[0] & (0x7F >> n);
+    for (size_t i = 1; i < n; ++i) c = (c << 6) | (p[i] & 0x3F);
+    return c;
+}
+}  // namespace
+
 std::string trim(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
+    while (b < e) {
+        const size_t n = seqLen(p[b]);
+        if (b + n > e || !whiteSpace(codePoint(p + b, n))) break;
+        b += n;
+    }
+    while (e > b) {
+        // The start of the last character: back over continuation bytes (at most three).
+        size_t at = e - 1;
+        while (at > b && e - at < 4 && (p[at] & 0xC0) == 0x80) --at;
+        const size_t n = seqLen(p[at]);
+        if (at + n != e || !whiteSpace(codePoint(p + at, n))) break;
+        e = at;
+    }
     return std::string(s.substr(b, e - b));
 }
 

@@ -28,6 +28,9 @@ bool beginsWith(std::string_view s, std::string_view prefix);
 bool endsWithNoCase(std::string_view s, std::string_view suffix);
 bool beginsWithNoCase(std::string_view s, std::string_view prefix);
 std::string upper(std::string_view s);
+// S without the blanks at its ends: every Unicode white space counts (tab, line ends, the no-break
+// blank U+00A0, the typographic spaces), so an entry that looks like another is the other. The one
+// trim rule of typed entries.
 std::string trim(std::string_view s);
 // Replaces every occurrence of FROM in S by TO (case-sensitive).
 std::string replaceAll(std::string s, std::string_view from, std::string_view to);

@@ -26,7 +26,7 @@ std::string folded(std::string_view text) { return xb::upperText(cultureText(tex
 std::string_view cultureCodes() { return "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"; }
 
 std::string cultureText(std::string_view description) {
-    return rt::cutChars(xb::alltrim(description), kCultureTextWidth);
+    return rt::cutChars(rt::trim(description), kCultureTextWidth);
 }
 
 std::string firstFreeCultureCode(xb::WorkArea& cultures) {

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 
 #include "common/storable.h"
+#include "common/text.h"
 #include "programs/HM620/HM020P01.h"
 #include "programs/HM620/HM620S05.h"
 #include "xbase/workarea.h"
@@ -72,7 +73,7 @@ void HM620S04::takeMatch() {
 
 void HM620S04::goNear() {
     rt::Session& s = session();
-    const std::string text = xb::upperText(xb::alltrim(form_->txtSearch->text().toStdString()));
+    const std::string text = xb::upperText(rt::trim(form_->txtSearch->text().toStdString()));
     xb::WorkArea& g = s.data.area("gendata");
     {
         // Exact off, and a failed search stops at the nearest following name (the end when none).
