@@ -20,6 +20,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -151,6 +152,90 @@ inline int xbtoolCheck(const fs::path& dbf, std::string* output = nullptr) {
 // Marks record RECNO of FOLDER/TABLE as deleted, through a handle of its own.
 inline void deleteRecord(const fs::path& folder, const std::string& table, uint32_t recno) {
     xb::DbfTable::open(folder, table)->setDeleted(recno, true);
+}
+
+// The table file TABLE of FOLDER, its name matched ignoring case.
+inline fs::path tableFile(const fs::path& folder, const std::string& table) {
+    for (const auto& e : fs::directory_iterator(folder))
+        if (xb::iequalsAscii(e.path().filename().string(), table + ".dbf")) return e.path();
+    ADD_FAILURE() << "no table " << table << " in " << folder;
+    return folder / (table + ".dbf");
+}
+
+// Another user of the same files: `xbtool` in a process of its own on FOLDER/TABLE, given
+// {"delete", RECNO}, {"replace", RECNO, "NAME=VALUE", ...} or {"append", "NAME=VALUE", ...}.
+inline void otherUser(const fs::path& folder, const std::string& table, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{XBTOOL, args.at(0), tableFile(folder, table).string()};
+    argv.insert(argv.end(), args.begin() + 1, args.end());
+    const testsupport::RunResult r = testsupport::run(argv);
+    EXPECT_EQ(r.status, 0) << "xbtool " << args.at(0) << ": " << r.out << r.err;
+}
+
+// Another user who adds a row at the very moment this one writes: a process of its own that, once
+// started, takes the lock of FOLDER/TABLE, holds it a moment, appends ROW under it and lets go. It
+// is forked when made, before the test opens the tables: a child shares the files its parent has
+// open, and their locks with them.
+class LockingUser {
+public:
+    LockingUser(const fs::path& folder, const std::string& table, const xb::ValueMap& row, int holdMs = 300) {
+        int down[2], up[2];
+        if (::pipe(down) != 0 || ::pipe(up) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(down[1]);
+            ::close(up[0]);
+            char c;
+            if (::read(down[0], &c, 1) != 1) ::_exit(2);  // never started
+            int rc = 1;
+            try {
+                auto t = xb::DbfTable::open(folder, table);
+                xb::TableLock lock(*t);
+                (void)!::write(up[1], "x", 1);
+                ::usleep(static_cast<useconds_t>(holdMs) * 1000);
+                std::vector<std::pair<int, xb::Value>> v;
+                for (const auto& [field, value] : row) v.push_back({t->requireField(field), value});
+                t->append(v);
+                rc = 0;
+            } catch (...) {
+            }
+            ::_exit(rc);
+        }
+        ::close(down[0]);
+        ::close(up[1]);
+        in_ = down[1];
+        out_ = up[0];
+    }
+    ~LockingUser() { join(); }
+    // Returns once the other user holds the lock.
+    void start() {
+        char c;
+        ASSERT_EQ(::write(in_, "x", 1), 1);
+        ASSERT_EQ(::read(out_, &c, 1), 1) << "the other user did not take the lock";
+    }
+    // Its exit status: 0 when it appended the row, 2 when it was never started.
+    int join() {
+        if (pid_ <= 0) return status_;
+        ::close(in_);
+        int st = 0;
+        ::waitpid(pid_, &st, 0);
+        ::close(out_);
+        pid_ = -1;
+        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        return status_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1, out_ = -1;
+    int status_ = -1;
+};
+
+// The texts of the wait windows shown, in order.
+inline std::vector<std::string> waitTexts(const ui::ScriptedDialogs& d) {
+    std::vector<std::string> out;
+    for (const auto& r : d.records())
+        if (r.kind == ui::ScriptedDialogs::Kind::Wait) out.push_back(r.spec.text);
+    return out;
 }
 
 // A list screen prepared and shown, as a test drives it (the entry may run it modally).

@@ -108,7 +108,9 @@ uint32_t findCode(rt::Session& s, const std::string& code) {
 uint32_t findLoaded(rt::Session& s, const std::string& code, const std::string& desc) {
     const uint32_t r = findCode(s, code);
     if (r == 0) return 0;
-    return xb::rtrim(s.data.area("cultures").str("culturede")) == xb::rtrim(desc) ? r : 0;
+    // The text is unique ignoring letter case: another user's re-casing leaves it the same text.
+    const std::string now = s.data.area("cultures").str("culturede");
+    return xb::upperText(rt::trim(now)) == xb::upperText(rt::trim(desc)) ? r : 0;
 }
 
 Usage countUsage(rt::Session& s, const std::string& code) {

@@ -18,8 +18,9 @@
 //
 // Choices made here:
 //   - codes are compared letter for letter everywhere (never as a prefix, never ignoring case);
-//   - Change and Delete find the classification again by its code AND the to-do text it was loaded
-//     with, so a classification deleted meanwhile whose letter was given to another is never touched;
+//   - Change, Delete and Merge find the classification again by its code AND the to-do text it was
+//     loaded with (ignoring letter case and surrounding blanks, as the text is unique), so a
+//     classification deleted meanwhile whose letter was given to another is never touched;
 //   - the free code, the uniqueness of the to-do text and adding are the rules of plantdata/cultures.h
 //     (under the table lock, so two users never take one letter);
 //   - the list rows sort in plain character order of their text (capitals before small letters).
@@ -60,8 +61,9 @@ void fillCultureList(rt::Session& s, const char* name, const std::string& except
 // The classification of CODE (letter for letter) on tag culturecd: its record number, 0 when none;
 // cultures is left on it.
 uint32_t findCode(rt::Session& s, const std::string& code);
-// The classification of CODE whose to-do text is still DESC as stored: its record number, 0 when
-// none (deleted, or its letter reused by another classification meanwhile).
+// The classification of CODE whose to-do text is still DESC, ignoring letter case and surrounding
+// blanks: its record number, 0 when none (deleted, or its letter reused by another classification
+// meanwhile).
 uint32_t findLoaded(rt::Session& s, const std::string& code, const std::string& desc);
 // Rows not marked as deleted that carry the code, read in record order.
 struct Usage {

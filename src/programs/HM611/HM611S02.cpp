@@ -61,6 +61,7 @@ void HM611S02::setup() {
         ocode_ = xb::rtrim(c.str("culturecd"));
         odesc_ = c.str("culturede");
         odone_ = c.str("culturedea");
+        loaded_ = rt::LoadedRecord(c, {{"culturecd"}, {"culturede", rt::Same::NoCase}});
         form_->culturede->setText(q(xb::rtrim(odesc_)));
         form_->culturedea->setText(q(xb::rtrim(odone_)));
         form_->PHtrigger->setChecked(c.logical("PHtrigger"));
@@ -156,22 +157,20 @@ void HM611S02::change() {
     std::string todo, done;
     if (!takeTexts(todo, done) || !storable(todo, done)) return;
     xb::WorkArea& c = s.data.area("cultures");
-    const uint32_t own = HM011P01::findLoaded(s, ocode_, odesc_);
-    if (xb::upperText(rt::trim(todo)) != xb::upperText(rt::trim(odesc_)) &&
-        plantdata::cultureDescriptionTaken(c, todo, ocode_)) {
-        warn("This Profile already exists", "Warning:- Cannot change");
-        return;
-    }
-    if (own == 0) {
-        s.dialogs().waitWindow("Original record NOT FOUND in cultures", 2000);
-        close();
-        return;
-    }
-    c.go(own);
-    c.replace({{"culturede", xb::Value::str(plantdata::cultureText(todo))},
-               {"culturedea", xb::Value::str(plantdata::cultureText(done))},
-               {"PHtrigger", xb::Value::boolean(form_->PHtrigger->isChecked())}});
-    close();
+    const rt::Written w = rt::writeLoaded(
+        s, c, loaded_,
+        [&]() -> std::optional<rt::Refusal> {
+            if (xb::upperText(rt::trim(todo)) == xb::upperText(rt::trim(odesc_)) ||
+                !plantdata::cultureDescriptionTaken(c, todo, ocode_))
+                return std::nullopt;
+            return rt::Refusal{"This Profile already exists", "Warning:- Cannot change"};
+        },
+        [&] {
+            c.replace({{"culturede", xb::Value::str(plantdata::cultureText(todo))},
+                       {"culturedea", xb::Value::str(plantdata::cultureText(done))},
+                       {"PHtrigger", xb::Value::boolean(form_->PHtrigger->isChecked())}});
+        });
+    if (w != rt::Written::Refused) close();
 }
 
 void HM611S02::deleteCulture() {
@@ -203,16 +202,11 @@ void HM611S02::deleteCulture() {
         inUse();
         return;
     }
-    const uint32_t own = HM011P01::findLoaded(s, ocode_, odesc_);
-    if (own == 0) {
-        s.dialogs().waitWindow("Original record NOT FOUND in cultures", 2000);
-        close();
-        return;
-    }
-    HM011P01::deleteCareplan(s, ocode_);
     xb::WorkArea& c = s.data.area("cultures");
-    c.go(own);
-    c.deleteRecord();
+    rt::writeLoaded(s, c, loaded_, {}, [&] {
+        HM011P01::deleteCareplan(s, ocode_);
+        c.deleteRecord();
+    });
     close();
 }
 

@@ -3,12 +3,15 @@
 // culturecd and positioned cultures on it). Every write goes to the tables at once.
 //
 // The screen keeps the code and the to-do text it loaded (ocode, odesc); Change and Delete find the
-// classification again by both. Delete counts the usage again at that moment: a task, task head or
+// classification again by both, the text compared ignoring letter case and surrounding blanks (a
+// text another user only re-cased is still the same), and write only while it stands
+// (common/loaded.h), the duplicate test under the same lock. Delete counts the usage again at that moment: a task, task head or
 // event that another user added since the screen opened still blocks it.
 #pragma once
 #include <memory>
 #include <string>
 
+#include "common/loaded.h"
 #include "programs/HM611/HM011P01.h"
 #include "ui/template.h"
 
@@ -50,6 +53,7 @@ private:
     bool adding_ = false;
     bool protected_ = false;
     std::string ocode_, odesc_, odone_;
+    rt::LoadedRecord loaded_;
     HM011P01::Usage usage_;
 };
 

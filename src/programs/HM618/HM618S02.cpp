@@ -5,23 +5,12 @@
 #include <vector>
 
 #include "common/storable.h"
-#include "common/text.h"
 #include "programs/HM618/HM018P01.h"
 #include "programs/HM618/HM618S03.h"
+#include "ui/entry.h"
 #include "xbase/workarea.h"
 
 namespace hm618 {
-
-namespace {
-
-// What BOX holds, trimmed at both ends; a box left as it was loaded gives back the text as stored
-// (blanks before it included), so an entry the user did not touch never counts as changed.
-std::string entry(const QLineEdit* box, const std::string& stored) {
-    const std::string typed = box->text().toStdString();
-    return !stored.empty() && typed == xb::rtrim(stored) ? xb::rtrim(stored) : rt::trim(typed);
-}
-
-}  // namespace
 
 HM618S02::HM618S02(rt::Session& s, bool adding, QWidget* parent)
     : ui::Screen(s, "HM618S02", parent), adding_(adding) {}
@@ -47,9 +36,9 @@ void HM618S02::setup() {
     } else {
         xb::WorkArea& g = s.data.area("plantgrp");
         form_->modemsg->setText("Changing a Plant Type");
-        recnum_ = g.recno();
-        ogroupname_ = g.str("groupname");
-        ogroup_ = g.str("group");
+        loaded_ = rt::LoadedRecord(g, {{"group"}, {"groupname"}});
+        ogroupname_ = loaded_.text("groupname");
+        ogroup_ = loaded_.text("group");
         form_->groupname->setText(QString::fromStdString(xb::rtrim(ogroupname_)));
         form_->group->setText(QString::fromStdString(xb::rtrim(ogroup_)));
         form_->chkLasts1year->setChecked(g.logical("Lasts1year"));
@@ -69,8 +58,8 @@ void HM618S02::warn(const char* text, const char* title) {
 }
 
 bool HM618S02::takeEntries(std::string& name, std::string& code) {
-    name = entry(form_->groupname, ogroupname_);
-    code = entry(form_->group, ogroup_);
+    name = ui::entry(form_->groupname, ogroupname_);
+    code = ui::entry(form_->group, ogroup_);
     if (name.empty()) {
         warn("Plant Type cannot be blank", "Warning");
         form_->groupname->setFocus();
@@ -100,18 +89,27 @@ void HM618S02::add() {
     std::string name, code;
     if (!takeEntries(name, code)) return;
     xb::ExactOn exact(s.data.settings);
-    if (HM018P01::findCode(s, code) != 0) {
-        warn("This Code is already used", "Warning:- Cannot Add");
-        return;
-    }
-    if (HM018P01::findName(s, name) != 0) {
-        warn("This Plant Type already exists", "Warning:- Cannot Add");
-        return;
-    }
-    s.data.area("plantgrp").append({{"groupname", xb::Value::str(name)},
-                                    {"group", xb::Value::str(code)},
-                                    {"Lasts1year", xb::Value::boolean(form_->chkLasts1year->isChecked())}});
-    close();
+    xb::WorkArea& g = s.data.area("plantgrp");
+    const bool added = rt::writeLocked(
+        s, g, [&] { return duplicate(name, code, "Warning:- Cannot Add"); },
+        [&] {
+            g.append({{"groupname", xb::Value::str(name)},
+                      {"group", xb::Value::str(code)},
+                      {"Lasts1year", xb::Value::boolean(form_->chkLasts1year->isChecked())}});
+        });
+    if (added) close();
+}
+
+std::optional<rt::Refusal> HM618S02::duplicate(const std::string& name, const std::string& code, const char* title) {
+    rt::Session& s = session();
+    // On Add the code is tested first; on Save Changes the name, and either only when it changed.
+    const bool adding = loaded_.recno() == 0;
+    const bool nameTaken = (adding || !xb::textEqualsWhole(name, ogroupname_)) && HM018P01::findName(s, name) != 0;
+    const bool codeTaken = (adding || !xb::textEqualsWhole(code, ogroup_)) && HM018P01::findCode(s, code) != 0;
+    if (adding && codeTaken) return rt::Refusal{"This Code is already used", title};
+    if (nameTaken) return rt::Refusal{"This Plant Type already exists", title};
+    if (codeTaken) return rt::Refusal{"This Code is already used", title};
+    return std::nullopt;
 }
 
 void HM618S02::saveChanges() {
@@ -119,45 +117,49 @@ void HM618S02::saveChanges() {
     std::string name, code;
     if (!takeEntries(name, code)) return;
     xb::ExactOn exact(s.data.settings);
-    if (!xb::textEqualsWhole(name, ogroupname_) && HM018P01::findName(s, name) != 0) {
-        warn("This Plant Type already exists", "Warning");
+    // Tested before the question too, so that nobody is asked about a change that is refused.
+    if (const auto refusal = duplicate(name, code, "Warning")) {
+        warn(refusal->text.c_str(), refusal->title.c_str());
         return;
     }
-    if (!xb::textEqualsWhole(code, ogroup_)) {
-        if (HM018P01::findCode(s, code) != 0) {
-            warn("This Code is already used", "Warning");
-            return;
-        }
-        // Both lists are complete before the first record changes.
-        const std::vector<uint32_t> plants = HM018P01::plantsOfType(s, ogroup_);
-        const std::vector<uint32_t> species = HM018P01::speciesOfType(s, ogroup_);
+    const bool recode = !xb::textEqualsWhole(code, ogroup_);
+    // Both lists are complete before the first record changes.
+    std::vector<uint32_t> plants, species;
+    if (recode) {
+        plants = HM018P01::plantsOfType(s, ogroup_);
+        species = HM018P01::speciesOfType(s, ogroup_);
         if (!plants.empty()) {
             const rt::MessageSpec ask{"There are " + std::to_string(plants.size()) +
                                           " plants to be changed\n\nAre you sure you wish to change this record ?",
                                       "Warning", rt::Icon::Question, rt::Buttons::YesNo, 2, 0};
             if (s.dialogs().message(ask) != rt::Answer::Yes) return;
         }
-        // The species follow the code even when no plant carries it: they must never be left on a
-        // code that no plant type has.
-        s.dialogs().waitWindow("PLEASE WAIT", -1);
-        HM018P01::setGroup(s, "specdata", species, code);
-        s.dialogs().waitWindow("PLEASE WAIT", -1);
-        HM018P01::setGroup(s, "plants", plants, code);
     }
     xb::WorkArea& g = s.data.area("plantgrp");
-    g.setOrder("");
-    g.go(recnum_);
-    g.replace({{"groupname", xb::Value::str(name)},
-               {"group", xb::Value::str(code)},
-               {"Lasts1year", xb::Value::boolean(form_->chkLasts1year->isChecked())}});
-    close();
+    // The plants and species are recoded only while the type stands: never to a code that is gone.
+    const rt::Written w = rt::writeLoaded(
+        s, g, loaded_, [&] { return duplicate(name, code, "Warning"); },
+        [&] {
+            if (recode) {
+                // The species follow the code even when no plant carries it: they must never be
+                // left on a code that no plant type has.
+                s.dialogs().waitWindow("PLEASE WAIT", -1);
+                HM018P01::setGroup(s, "specdata", species, code);
+                s.dialogs().waitWindow("PLEASE WAIT", -1);
+                HM018P01::setGroup(s, "plants", plants, code);
+            }
+            g.replace({{"groupname", xb::Value::str(name)},
+                       {"group", xb::Value::str(code)},
+                       {"Lasts1year", xb::Value::boolean(form_->chkLasts1year->isChecked())}});
+        });
+    if (w != rt::Written::Refused) close();
 }
 
 void HM618S02::deleteType() {
     rt::Session& s = session();
     xb::ExactOn exact(s.data.settings);
-    if (!xb::textEqualsWhole(entry(form_->groupname, ogroupname_), ogroupname_) ||
-        !xb::textEqualsWhole(entry(form_->group, ogroup_), ogroup_)) {
+    if (!xb::textEqualsWhole(ui::entry(form_->groupname, ogroupname_), ogroupname_) ||
+        !xb::textEqualsWhole(ui::entry(form_->group, ogroup_), ogroup_)) {
         warn("Do NOT change a profile before attempting to delete a record\n\n"
              "You cannot be sure what you are going to delete\n\n"
              "If you wish to delete this record, Press Escape button and try again",
@@ -173,12 +175,13 @@ void HM618S02::deleteType() {
                                       "Are you sure you wish to delete this record ?",
                                   "Warning", rt::Icon::Question, rt::Buttons::YesNo, 2, 0};
         if (s.dialogs().message(ask) != rt::Answer::Yes) return;
-        HM018P01::setGroup(s, "plants", plants, "");
     }
     xb::WorkArea& g = s.data.area("plantgrp");
-    g.setOrder("");
-    g.go(recnum_);
-    g.deleteRecord();
+    // The plants lose their type only while it stands: a type deleted meanwhile is left as it is.
+    rt::writeLoaded(s, g, loaded_, {}, [&] {
+        HM018P01::setGroup(s, "plants", plants, "");
+        g.deleteRecord();
+    });
     close();
 }
 

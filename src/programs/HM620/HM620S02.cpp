@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "common/links.h"
+#include "common/loaded.h"
 #include "common/storable.h"
 #include "notes/HM100S09.h"
 #include "plantdata/families.h"
 #include "programs/HM620/HM020P01.h"
+#include "ui/entry.h"
 #include "xbase/error.h"
 #include "xbase/workarea.h"
 
@@ -35,8 +37,7 @@ void HM620S02::buildControls() {
 
 void HM620S02::setup() {
     rt::Session& s = session();
-    recnum_ = static_cast<uint32_t>(s.vars.numberOr("initno", HM020P01::kInitno));
-    ofamily_.clear();
+    loaded_ = {};
     ofamilycd_.clear();
     form_->FAMnotes->setOpenLinks(false);
     if (adding_) {
@@ -53,8 +54,7 @@ void HM620S02::setup() {
         form_->family->setText(QString::fromStdString(xb::rtrim(name)));
         showNotes(f.str("famnotes"));
         s.vars.setText("family", name);
-        recnum_ = f.recno();
-        ofamily_ = name;
+        loaded_ = rt::LoadedRecord(f, {{"family"}});
         ofamilycd_ = plantdata::familyCode(f);
         form_->ADD->hide();
     }
@@ -88,7 +88,7 @@ void HM620S02::warn(const char* text, const char* title) {
 bool HM620S02::takeName(std::string& name) {
     rt::Session& s = session();
     // Surrounding blanks are not part of a name: the lookup and the write both see it trimmed.
-    name = xb::alltrim(form_->family->text().toStdString());
+    name = ui::entry(form_->family, loaded_.text("family"));
     s.vars.setText("family", name);
     if (blank(name)) {
         warn("Family cannot be blank", "Warning");
@@ -107,21 +107,26 @@ void HM620S02::add() {
     std::string name;
     if (!takeName(name)) return;
     xb::ExactOn exact(s.data.settings);
-    if (HM020P01::findFamilyNamed(s, name) != 0) {
-        warn("This Family already exists", "Warning:- Cannot Add");
-        return;
-    }
+    xb::WorkArea& f = s.data.area("families");
     plantdata::NewFamily nf;
     try {
-        nf = plantdata::addFamily(s, s.data.area("families"), name, plantdata::newFamilyLetter(s));
+        const bool added = rt::writeLocked(
+            s, f,
+            [&]() -> std::optional<rt::Refusal> {
+                if (HM020P01::findFamilyNamed(s, name) == 0) return std::nullopt;
+                return rt::Refusal{"This Family already exists", "Warning:- Cannot Add"};
+            },
+            [&] { nf = plantdata::addFamily(s, f, name, plantdata::newFamilyLetter(s)); });
+        if (!added) return;
     } catch (const xb::Error& e) {
         if (e.number() != xb::err::NumericOverflow) throw;
         warn("No more Family numbers are available\n\n999 is the highest Family number", "Warning:- Cannot Add");
         return;
     }
-    recnum_ = nf.recno;
-    ofamily_ = name;
+    // The new family is current: the screen goes on with it as stored, the box showing that too.
+    loaded_ = rt::LoadedRecord(f, {{"family"}});
     ofamilycd_ = nf.code;
+    form_->family->setText(QString::fromStdString(xb::rtrim(loaded_.text("family"))));
     showNotes({});
     showChanging();
 }
@@ -131,31 +136,23 @@ void HM620S02::saveChanges() {
     std::string name;
     if (!takeName(name)) return;
     xb::ExactOn exact(s.data.settings);
-    if (!xb::textEqualsNoCase(name, ofamily_) && HM020P01::findFamilyNamed(s, name) != 0) {
-        warn("This Family already exists", "Warning");
-        return;
-    }
     xb::WorkArea& f = s.data.area("families");
-    // Another user may have deleted or renamed the family since it was loaded.
-    if (!loadedRecordStands(f)) {
-        warn("Original record not found", "Warning");
-        close();  // the list is filled again when this screen has closed
-        return;
-    }
-    f.replace("family", xb::Value::str(name));
-    close();
-}
-
-bool HM620S02::loadedRecordStands(xb::WorkArea& f) {
-    if (recnum_ == 0 || recnum_ > f.recordCount()) return false;
-    f.go(recnum_);
-    return !f.eof() && !f.deleted() && xb::rtrim(f.str("family")) == xb::rtrim(ofamily_);
+    const rt::Written w = rt::writeLoaded(
+        s, f, loaded_,
+        [&]() -> std::optional<rt::Refusal> {
+            if (xb::textEqualsNoCase(name, loaded_.text("family")) || HM020P01::findFamilyNamed(s, name) == 0)
+                return std::nullopt;
+            return rt::Refusal{"This Family already exists"};
+        },
+        [&] { f.replace("family", xb::Value::str(name)); });
+    // Written or gone: the list is filled again when this screen has closed.
+    if (w != rt::Written::Refused) close();
 }
 
 void HM620S02::deleteFamily() {
     rt::Session& s = session();
     xb::ExactOn exact(s.data.settings);
-    if (!xb::textEqualsNoCase(form_->family->text().toStdString(), ofamily_)) {
+    if (!xb::textEqualsNoCase(ui::entry(form_->family, loaded_.text("family")), loaded_.text("family"))) {
         warn("Do NOT change a profile before attempting to delete a record\n\n"
              "You cannot be sure what you are going to delete\n\n"
              "If you wish to delete this record, Press Escape button and try again",
@@ -181,20 +178,22 @@ void HM620S02::deleteFamily() {
         ask.text = "Are you sure you wish to delete this record ?";
     }
     if (s.dialogs().message(ask) != rt::Answer::Yes) return;
-    for (uint32_t r : genera) {
-        g.go(r);
-        g.replace("familycd", xb::Value::str(""));
-    }
     xb::WorkArea& f = s.data.area("families");
-    f.go(recnum_);
-    f.deleteRecord();
+    // A family another user deleted or renamed meanwhile keeps its genera: nothing is written.
+    rt::writeLoaded(s, f, loaded_, {}, [&] {
+        for (uint32_t r : genera) {
+            g.go(r);
+            g.replace("familycd", xb::Value::str(""));
+        }
+        f.deleteRecord();
+    });
     close();
 }
 
 void HM620S02::editNotes() {
     rt::Session& s = session();
     xb::WorkArea& f = s.data.area("families");
-    f.go(recnum_);
+    f.go(loaded_.recno());
     // The editor's heading names the family whose notes it edits, not a name typed and refused.
     s.vars.setText("family", f.str("family"));
     s.vars.setText("info", f.str("famnotes"));
@@ -206,11 +205,13 @@ void HM620S02::editNotes() {
         rt::Session& s = session();
         if (!s.vars.logicalOr("acceptchg", false)) return;
         xb::WorkArea& f = s.data.area("families");
-        f.go(recnum_);
-        f.replace("famnotes", xb::Value::str(s.vars.textOr("info", "")));
-        showNotes(f.str("famnotes"));
+        const rt::Written w = rt::writeLoaded(s, f, loaded_, {}, [&] {
+            f.replace("famnotes", xb::Value::str(s.vars.textOr("info", "")));
+            showNotes(f.str("famnotes"));
+        });
+        if (w == rt::Written::Gone) close();
     });
-    if (!stayed) return;
+    if (!stayed || closing()) return;
     if (s.vars.logicalOr("getoutprog", false) || s.vars.logicalOr("goscreen1", false)) close();
 }
 

@@ -2,13 +2,15 @@
 // it (its genera lose their family code), and edits its notes. Opened with true to add a family,
 // false to work on the current record of families. Every write goes to the table at once.
 //
-// The screen keeps the record number of the family it loaded or added (recnum); the notes and the
-// delete go to that record whatever other lookups did to the current record of families meanwhile.
+// The screen keeps the family it loaded or added (its record number and name as stored); Save
+// Changes, the notes and the delete go to that record whatever other lookups did to the current
+// record of families meanwhile, and only while it stands as it was loaded (common/loaded.h).
 #pragma once
 #include <QString>
 #include <cstdint>
 #include <string>
 
+#include "common/loaded.h"
 #include "ui/template.h"
 
 #include <memory>
@@ -30,8 +32,8 @@ public:
     void deleteFamily();
     void editNotes();
 
-    uint32_t recnum() const { return recnum_; }
-    const std::string& ofamily() const { return ofamily_; }
+    uint32_t recnum() const { return loaded_.recno(); }
+    const std::string& ofamily() const { return loaded_.text("family"); }
     const std::string& ofamilycd() const { return ofamilycd_; }
 
 protected:
@@ -41,16 +43,15 @@ protected:
 private:
     void showChanging();
     void showNotes(const std::string& notes);
-    // The name in the box, as the user typed it; false (with the message) when it is blank.
+    // The name in the box, trimmed (as stored when left as loaded); false (with the message) when
+    // it is blank or holds text the table cannot store.
     bool takeName(std::string& name);
     void warn(const char* text, const char* title);
-    // The loaded family is still there, not deleted and under the name loaded; it is current then.
-    bool loadedRecordStands(xb::WorkArea& f);
 
     std::unique_ptr<Ui::HM620S02> form_;
     bool adding_;
-    uint32_t recnum_ = 0;
-    std::string ofamily_, ofamilycd_;
+    rt::LoadedRecord loaded_;
+    std::string ofamilycd_;
 };
 
 }  // namespace hm620

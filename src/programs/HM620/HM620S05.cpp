@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 
 #include "common/storable.h"
+#include "common/text.h"
 #include "plantdata/families.h"
 #include "programs/HM620/HM020P01.h"
 #include "xbase/error.h"
@@ -74,7 +75,7 @@ void HM620S05::warn(const char* text, const char* title) {
 }
 
 void HM620S05::newFamilyChanged() {
-    const std::string text = xb::alltrim(form_->txtNewFamily->text().toStdString());
+    const std::string text = rt::trim(form_->txtNewFamily->text().toStdString());
     lastFound_ = 0;
     if (text.empty()) {
         form_->txtMatch->clear();
@@ -99,7 +100,7 @@ void HM620S05::takeMatch() {
 void HM620S05::associate() {
     rt::Session& s = session();
     // Surrounding blanks are not part of a name (a name is unique ignoring them).
-    const std::string name = xb::alltrim(form_->txtNewFamily->text().toStdString());
+    const std::string name = rt::trim(form_->txtNewFamily->text().toStdString());
     if (blank(name)) {
         warn("New Family name cannot be blank", "Warning");
         form_->txtNewFamily->setFocus();
@@ -128,7 +129,14 @@ void HM620S05::associate() {
             return;
         }
         try {
-            code = plantdata::addFamily(s, f, name, plantdata::newFamilyLetter(s)).code;
+            // Another user may have added the name since it was looked up: that family is taken then.
+            xb::TableLock lock(f.table());
+            if (uint32_t recno = HM020P01::findFamilyNamed(s, name); recno != 0) {
+                f.go(recno);
+                code = plantdata::familyCode(f);
+            } else {
+                code = plantdata::addFamily(s, f, name, plantdata::newFamilyLetter(s)).code;
+            }
         } catch (const xb::Error& e) {
             if (e.number() != xb::err::NumericOverflow) throw;
             warn("No more Family numbers are available\n\n999 is the highest Family number", "Warning...");

@@ -5,23 +5,12 @@
 #include <vector>
 
 #include "common/storable.h"
-#include "common/text.h"
 #include "programs/HM641/HM641S03.h"
 #include "programs/HM641/origins.h"
+#include "ui/entry.h"
 #include "xbase/workarea.h"
 
 namespace hm641 {
-
-namespace {
-
-// What BOX holds, trimmed at both ends; a box left as it was loaded gives back the text as stored
-// (blanks before it included), so a description the user did not touch never counts as changed.
-std::string entry(const QLineEdit* box, const std::string& stored) {
-    const std::string typed = box->text().toStdString();
-    return !stored.empty() && typed == xb::rtrim(stored) ? xb::rtrim(stored) : rt::trim(typed);
-}
-
-}  // namespace
 
 HM641S02::HM641S02(rt::Session& s, bool adding, QWidget* parent)
     : ui::Screen(s, "HM641S02", parent), adding_(adding) {
@@ -48,8 +37,9 @@ void HM641S02::setup() {
     } else {
         xb::WorkArea& o = s.data.area("origins");
         form_->modemsg->setText("Changing a Specimen Origin");
+        loaded_ = rt::LoadedRecord(o, {{"originDe"}});
         oRecnum_ = o.recno();
-        oOriginDe_ = o.str("originDe");
+        oOriginDe_ = loaded_.text("originDe");
         oOcaption_ = o.str("oCaption");
         setProperty("oRecnum", oRecnum_);
         setProperty("oOriginDe", QString::fromStdString(oOriginDe_));
@@ -73,7 +63,7 @@ void HM641S02::warn(const char* text, const char* title, rt::Icon icon) {
 
 bool HM641S02::takeDescription(std::string& text) {
     rt::Session& s = session();
-    text = entry(form_->originDe, oOriginDe_);
+    text = ui::entry(form_->originDe, oOriginDe_);
     if (text.empty()) {
         warn("Origin Description cannot be blank", "Warning");
         form_->originDe->setFocus();
@@ -90,11 +80,15 @@ void HM641S02::add() {
     rt::Session& s = session();
     std::string text;
     if (!takeDescription(text)) return;
-    if (findOrigin(s, text) != 0) {
-        warn("This Origin already exists", "Warning:- Cannot Add");
-        return;
-    }
-    const int number = addOrigin(s, text, form_->chkSeed->isChecked());
+    int number = 0;
+    const bool tested = rt::writeLocked(
+        s, s.data.area("origins"),
+        [&]() -> std::optional<rt::Refusal> {
+            if (findOrigin(s, text) == 0) return std::nullopt;
+            return rt::Refusal{"This Origin already exists", "Warning:- Cannot Add"};
+        },
+        [&] { number = addOrigin(s, text, form_->chkSeed->isChecked()); });
+    if (!tested) return;
     if (number == 0) {
         warn("Cannot add any more Origins (max 99 have already been added)", "Warning", rt::Icon::Question);
         return;
@@ -108,15 +102,19 @@ void HM641S02::change() {
     std::string text;
     if (!takeDescription(text)) return;
     xb::ExactOn exact(s.data.settings);
-    if (!xb::textEqualsWhole(text, oOriginDe_) && findOrigin(s, text) != 0) {
-        warn("This Origin Description already exists", "Warning");
-        return;
-    }
     xb::WorkArea& o = s.data.area("origins");
-    o.setOrder("");
-    o.go(oRecnum_);
-    o.replace({{"originDe", xb::Value::str(text)}, {"seeditem", xb::Value::boolean(form_->chkSeed->isChecked())}});
-    setOutcome(s, 2);
+    const rt::Written w = rt::writeLoaded(
+        s, o, loaded_,
+        [&]() -> std::optional<rt::Refusal> {
+            if (xb::textEqualsWhole(text, oOriginDe_) || findOrigin(s, text) == 0) return std::nullopt;
+            return rt::Refusal{"This Origin Description already exists"};
+        },
+        [&] {
+            o.replace({{"originDe", xb::Value::str(text)},
+                       {"seeditem", xb::Value::boolean(form_->chkSeed->isChecked())}});
+        });
+    if (w == rt::Written::Refused) return;
+    if (w == rt::Written::Yes) setOutcome(s, 2);
     close();
 }
 
@@ -136,7 +134,7 @@ size_t HM641S02::showCount(size_t n) {
 void HM641S02::deleteOrigin() {
     rt::Session& s = session();
     xb::ExactOn exact(s.data.settings);
-    if (!xb::textEqualsWhole(entry(form_->originDe, oOriginDe_), oOriginDe_)) {
+    if (!xb::textEqualsWhole(ui::entry(form_->originDe, oOriginDe_), oOriginDe_)) {
         warn("Do NOT change a profile before attempting to delete a record\n\n"
              "You cannot be sure what you are going to delete\n\n"
              "If you wish to delete this record, Press Close button and try again",
@@ -154,18 +152,19 @@ void HM641S02::deleteOrigin() {
                                       "Are you sure you wish to delete this record ?",
                                   "Warning", rt::Icon::Question, rt::Buttons::YesNo, 2, 0};
         if (s.dialogs().message(ask) != rt::Answer::Yes) return;
+    }
+    xb::WorkArea& o = s.data.area("origins");
+    // The specimens lose their origin only while it stands: one deleted meanwhile is left as it is.
+    const rt::Written w = rt::writeLoaded(s, o, loaded_, {}, [&] {
         xb::WorkArea& sp = s.data.area("specimen");
         sp.setOrder("");
         for (uint32_t r : specimens) {
             sp.go(r);
             sp.replace({{"origincd", xb::Value::number(0)}, {"origindt", xb::Value::date(0)}});
         }
-    }
-    xb::WorkArea& o = s.data.area("origins");
-    o.setOrder("");
-    o.go(oRecnum_);
-    o.deleteRecord();
-    setOutcome(s, 3);
+        o.deleteRecord();
+    });
+    if (w == rt::Written::Yes) setOutcome(s, 3);
     close();
 }
 

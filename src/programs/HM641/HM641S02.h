@@ -5,13 +5,15 @@
 // what it did into the outcome record wf100S23a just before (optPicked 1, 2 or 3; newOrigcd with 1).
 //
 // The screen keeps the record number of the origin it loaded (oRecnum) with its description and date
-// description as stored (oOriginDe, oOcaption); Change and Delete go to that record. Everything is
+// description as stored (oOriginDe, oOcaption); Change and Delete go to that record while it stands
+// as it was loaded (common/loaded.h), the duplicate tests under the same lock. Everything is
 // refused before the first record is written.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "common/loaded.h"
 #include "ui/template.h"
 
 namespace Ui {
@@ -50,6 +52,7 @@ private:
 
     std::unique_ptr<Ui::HM641S02> form_;
     bool adding_;
+    rt::LoadedRecord loaded_;
     uint32_t oRecnum_ = 0;
     std::string oOriginDe_, oOcaption_;
 };

@@ -82,6 +82,8 @@ TEST(CultureWork, UniqueAndBlankCases) {
     const std::vector<Case> cases = {
         {"add: blanks around an existing name", "", " water ", "Watered", {"This Culture Description already exists"},
          {"A|Water|Water done|False", "B|Feed|Feed done|False"}},
+        {"add: a no-break blank after an existing name", "", "Water\u00A0", "Watered",
+         {"This Culture Description already exists"}, {"A|Water|Water done|False", "B|Feed|Feed done|False"}},
         {"add: other letter case", "", "WATER", "x", {"This Culture Description already exists"},
          {"A|Water|Water done|False", "B|Feed|Feed done|False"}},
         {"add: blank to-do", "", "   ", "x", {"To Do Description cannot be blank"},
@@ -232,6 +234,86 @@ TEST(CultureWork, TextTheCodePageLacksIsRefusedAndNothingWritten) {
         EXPECT_NE(e->texts()[0].find("cannot be stored in this database (code page 1252)"), std::string::npos)
             << e->texts()[0];
         EXPECT_EQ(e->cultures(), before);
+    }
+}
+
+// Another user works on cultures while the work screen is open: Change and Delete find the
+// classification again by its code and to-do text (letter case and surrounding blanks aside) and
+// write only while it stands, under its lock; otherwise the notice and nothing written (no careplan
+// row deleted). A classification added at the very moment of the write is a duplicate.
+TEST(CultureWork, AnotherUserMeanwhile) {
+    enum Outcome { Written, Gone, Refused };
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::string>> xbtool;  // what the other user did to cultures before the button
+        xb::ValueMap locking;  // or the classification they add while this write waits for the lock
+        const char* code;      // "" to add
+        const char* todo;      // typed (null: left as loaded)
+        const char* done;
+        const char* button;
+        std::vector<rt::Answer> answers;
+        Outcome outcome;
+        std::string message;  // the refusal
+        std::vector<std::string> cultures, careplan;
+    };
+    const std::string feed = "B|Feed|Feed done|False";
+    const std::vector<std::string> kept = {"A", "A", "B"};
+    const xb::ValueMap mist{{"culturecd", S("C")}, {"culturede", S("Mist")}, {"culturedea", S("Mist done")},
+                            {"PHtrigger", L(false)}};
+    const std::vector<Case> cases = {
+        {"deleted, Change", {{"delete", "1"}}, {}, "A", nullptr, "Watered", "cmdChange", {}, Gone, "", {feed}, kept},
+        {"re-cased: the same text", {{"replace", "1", "CULTUREDE=WATER"}}, {}, "A", nullptr, "Watered", "cmdChange", {},
+         Written, "", {"A|Water|Watered|False", feed}, kept},
+        {"blanks put around it: the same text", {{"replace", "1", "CULTUREDE=  Water"}}, {}, "A", nullptr, "Watered",
+         "cmdChange", {}, Written, "", {"A|Water|Watered|False", feed}, kept},
+        {"renamed, Change", {{"replace", "1", "CULTUREDE=Spray"}}, {}, "A", nullptr, "Watered", "cmdChange", {}, Gone,
+         "", {"A|Spray|Water done|False", feed}, kept},
+        {"deleted and its letter given to another", {{"delete", "1"}, {"append", "CULTURECD=A", "CULTUREDE=Spray",
+         "CULTUREDEA=Sprayed"}}, {}, "A", nullptr, "Watered", "cmdChange", {}, Gone, "",
+         {feed, "A|Spray|Sprayed|None"}, kept},
+        {"deleted, Delete", {{"delete", "1"}}, {}, "A", nullptr, nullptr, "cmdDelete", {rt::Answer::Yes}, Gone, "",
+         {feed}, kept},
+        {"re-cased, Delete", {{"replace", "1", "CULTUREDE=WATER"}}, {}, "A", nullptr, nullptr, "cmdDelete",
+         {rt::Answer::Yes}, Written, "", {feed}, {"B"}},
+        {"the new text added at the moment of Change", {}, mist, "A", "mist", nullptr, "cmdChange", {}, Refused,
+         "This Profile already exists", {"A|Water|Water done|False", feed, "C|Mist|Mist done|False"}, kept},
+        {"the same text added at the moment of Add", {}, mist, "", "Mist", "Misted", "cmdAdd", {}, Refused,
+         "This Culture Description already exists", {"A|Water|Water done|False", feed, "C|Mist|Mist done|False"}, kept},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto e = makeEnv({{"A", "Water"}, {"B", "Feed"}});
+        for (const char* cd : {"A", "A", "B"}) e->row("careplan", {{"plantno", N(1)}, {"culturecd", S(cd)}});
+        std::unique_ptr<LockingUser> other;
+        if (!k.locking.empty()) other = std::make_unique<LockingUser>(e->data(), "cultures", k.locking);
+        for (auto a : k.answers) e->dialogs->answer(a);
+        bool closed = false;
+        std::unique_ptr<Files> meanwhile;
+        e->work(k.code, [&](hm611::HM611S02* sc) {
+            for (const auto& args : k.xbtool) otherUser(e->data(), "cultures", args);
+            meanwhile = std::make_unique<Files>(e->data());
+            if (k.todo) type(sc, "culturede", k.todo);
+            if (k.done) type(sc, "culturedea", k.done);
+            if (other) other->start();
+            click(sc, k.button);
+            closed = sc->closing();
+        });
+        if (other) {
+            EXPECT_EQ(other->join(), 0);
+        }
+        EXPECT_EQ(e->cultures(), k.cultures);
+        EXPECT_EQ(e->codes("careplan"), k.careplan);
+        EXPECT_EQ(closed, k.outcome != Refused);
+        const auto waits = waitTexts(*e->dialogs);
+        EXPECT_EQ(std::count(waits.begin(), waits.end(), "Original record NOT FOUND in cultures"), k.outcome == Gone ? 1 : 0);
+        if (k.outcome == Gone) {
+            EXPECT_TRUE(meanwhile->unchanged());
+        }
+        if (k.outcome == Refused) {
+            const auto shown = e->dialogs->messages();
+            EXPECT_EQ(shown.empty() ? "" : shown.back().text, k.message);
+        }
+        for (const char* t : {"cultures", "careplan"}) expectChecked(e->data(), t);
     }
 }
 

@@ -27,6 +27,9 @@ TEST(TypeWork, ChecksOfAddAndSaveChanges) {
         {"duplicate name", true, "Shrubs", "HERB", "This Plant Type already exists", "Warning:- Cannot Add"},
         {"both on Add: the code", true, "Shrubs", "SHRUB", "This Code is already used", "Warning:- Cannot Add"},
         {"blanks around a name", true, "  Shrubs ", "HERB", "This Plant Type already exists", "Warning:- Cannot Add"},
+        {"no-break blanks around a name", true, "\u00A0Shrubs\u00A0", "HERB", "This Plant Type already exists",
+         "Warning:- Cannot Add"},
+        {"a thin blank after a code", true, "Herbs", "SHRUB\u2009", "This Code is already used", "Warning:- Cannot Add"},
         {"a case variant is new", true, "shrubs", "shrub", "", ""},
         {"a prefix is new", true, "Shrub", "SHR", "", ""},
         {"blank name on Save", false, "", "TREE", "Plant Type cannot be blank", "Warning"},
@@ -362,3 +365,97 @@ TEST(TypeWork, TextTheTablesCannotStoreIsRefusedBeforeAnythingIsWritten) {
 }
 
 }  // namespace
+
+// Another user works on plantgrp while the work screen is open: the write is made only while the type
+// stands as it was loaded, under its lock; otherwise the notice, nothing written (no plant recoded or
+// cleared) and the list filled again. A type added at the very moment of the write is a duplicate.
+TEST(TypeWork, AnotherUserMeanwhile) {
+    enum Outcome { Written, Gone, Refused };
+    struct Case {
+        const char* what;
+        std::vector<std::string> xbtool;  // what the other user did to plantgrp before the button
+        xb::ValueMap locking;             // or the type they add while this write waits for the lock
+        bool adding;
+        const char* name;  // typed (null: left as loaded)
+        const char* code;
+        const char* button;
+        std::vector<rt::Answer> answers;
+        Outcome outcome;
+        std::string message;              // the refusal
+        std::vector<std::string> types;   // plantgrp afterwards
+    };
+    const std::vector<std::string> both = {"SHRUB|Shrubs|True", "TREE|Trees|False"};
+    const std::vector<std::string> treeOnly = {"TREE|Trees|False"};
+    const auto row = [](const char* code, const char* name) {
+        return xb::ValueMap{{"GROUP", S(code)}, {"GROUPNAME", S(name)}, {"LASTS1YEAR", L(false)}};
+    };
+    const std::vector<Case> cases = {
+        {"deleted, a new code saved", {"delete", "1"}, {}, false, nullptr, "BUSH", "CHANGE", {rt::Answer::Yes}, Gone, "",
+         treeOnly},
+        {"deleted, Delete", {"delete", "1"}, {}, false, nullptr, nullptr, "DELETE", {rt::Answer::Yes}, Gone, "", treeOnly},
+        {"renamed, a new name saved", {"replace", "1", "GROUPNAME=Bushes"}, {}, false, "Woody shrubs", nullptr, "CHANGE",
+         {}, Gone, "", {"SHRUB|Bushes|True", "TREE|Trees|False"}},
+        {"recoded, Delete", {"replace", "1", "GROUP=SHRB"}, {}, false, nullptr, nullptr, "DELETE", {rt::Answer::Yes},
+         Gone, "", {"SHRB|Shrubs|True", "TREE|Trees|False"}},
+        {"re-cased: letter case counts in a type", {"replace", "1", "GROUPNAME=SHRUBS"}, {}, false, nullptr, "BUSH",
+         "CHANGE", {rt::Answer::Yes}, Gone, "", {"SHRUB|SHRUBS|True", "TREE|Trees|False"}},
+        {"only the annual switch changed: the type stands", {"replace", "1", "LASTS1YEAR=F"}, {}, false, "Woody shrubs",
+         nullptr, "CHANGE", {}, Written, "", {"SHRUB|Woody shrubs|True", "TREE|Trees|False"}},
+        {"the new name added at the moment of Save", {}, row("HEDGE", "Hedges"), false, "Hedges", nullptr, "CHANGE", {},
+         Refused, "This Plant Type already exists", {"SHRUB|Shrubs|True", "TREE|Trees|False", "HEDGE|Hedges|False"}},
+        {"the new code added at the moment of Save", {}, row("BUSH", "Bushes"), false, nullptr, "BUSH", "CHANGE",
+         {rt::Answer::Yes}, Refused, "This Code is already used",
+         {"SHRUB|Shrubs|True", "TREE|Trees|False", "BUSH|Bushes|False"}},
+        {"the same type added at the moment of Add", {}, row("HERB", "Herbs"), true, "Herbs", "HB", "ADD", {}, Refused,
+         "This Plant Type already exists", {"SHRUB|Shrubs|True", "TREE|Trees|False", "HERB|Herbs|False"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cascade env;
+        const auto plants = env.plants();
+        std::unique_ptr<LockingUser> other;
+        if (!c.locking.empty()) other = std::make_unique<LockingUser>(env.data(), "plantgrp", c.locking);
+        for (rt::Answer a : c.answers) env.dialogs->answer(a);
+        bool stayedOpen = false;
+        std::unique_ptr<Files> meanwhile;
+        env.driver.onShown("HM618S02", [&](ui::Screen* sc, int) {
+            if (!c.xbtool.empty()) otherUser(env.data(), "plantgrp", c.xbtool);
+            meanwhile = std::make_unique<Files>(env.data());
+            if (c.name) type(sc, "groupname", c.name);
+            if (c.code) type(sc, "group", c.code);
+            if (other) other->start();
+            click(sc, c.button);
+            stayedOpen = sc->isVisible();
+            if (stayedOpen) sc->close();
+        });
+        auto* list = env.openList();
+        click(list, c.adding ? "ADDnew" : "cmdEdit");
+        const QStringList listed = rows(list, "BMindx");
+        list->close();
+        if (other) {
+            EXPECT_EQ(other->join(), 0);
+        }
+        EXPECT_EQ(env.types(), c.types);
+        EXPECT_EQ(env.plants(), plants);
+        EXPECT_EQ(stayedOpen, c.outcome == Refused);
+        const std::vector<std::string> notice{"Original record NOT FOUND in plantgrp"};
+        const auto waits = waitTexts(*env.dialogs);
+        EXPECT_EQ(std::count(waits.begin(), waits.end(), notice[0]), c.outcome == Gone ? 1 : 0);
+        if (c.outcome == Gone) {
+            EXPECT_TRUE(meanwhile->unchanged());
+        }
+        if (c.outcome == Refused) {
+            const auto shown = env.dialogs->messages();
+            EXPECT_EQ(shown.empty() ? "" : shown.back().text, c.message);
+            EXPECT_EQ(shown.empty() ? "" : shown.back().title, c.adding ? "Warning:- Cannot Add" : "Warning");
+        } else {
+            // The list shows the types as they are now.
+            EXPECT_EQ(listed.size(), static_cast<int>(c.types.size()));
+            for (const std::string& t : c.types) {
+                const QString name = QString::fromStdString(t.substr(t.find('|') + 1, t.rfind('|') - t.find('|') - 1));
+                EXPECT_EQ(listed.filter(name).size(), 1) << t;
+            }
+        }
+        for (const char* t : {"plants", "plantgrp"}) expectChecked(env.data(), t);
+    }
+}

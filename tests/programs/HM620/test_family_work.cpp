@@ -78,6 +78,8 @@ TEST(FamilyWork, AddCases) {
          {"This Family already exists"}, {"Rosaceae|1|U"}, false},
         {"duplicate but for leading blanks", {{"Rosaceae", 1}}, false, "  Rosaceae",
          {"This Family already exists"}, {"Rosaceae|1|U"}, false},
+        {"duplicate but for a no-break blank", {{"Rosaceae", 1}}, false, "Rosaceae\u00A0",
+         {"This Family already exists"}, {"Rosaceae|1|U"}, false},
         {"a new name is stored without surrounding blanks", {{"Rosaceae", 1}}, false, "  Pinaceae ", {},
          {"Rosaceae|1|U", "Pinaceae|2|U"}, true},
         {"a beginning of an existing name is a new name", {{"Rosaceae", 1}}, false, "Ros", {},
@@ -118,21 +120,12 @@ TEST(FamilyWork, SaveChangesCases) {
         std::vector<std::string> messages;
         std::vector<std::string> after;
         bool closed;
-        std::function<void(Env&)> meanwhile = {};  // another user's change after the screen loaded
-    };
-    const auto renamed = [](Env& e) {
-        auto t = xb::DbfTable::open(e.data(), "families");
-        t->put(1, {{t->requireField("family"), S("Rosidae")}});
     };
     const std::vector<Case> cases = {
         {"new name", "Rosales", {}, {"Rosales|1|U", "Pinaceae|2|U"}, true},
         {"surrounding blanks are not stored", "  Rosales  ", {}, {"Rosales|1|U", "Pinaceae|2|U"}, true},
         {"another family's name after leading blanks", " Pinaceae", {"This Family already exists"},
          {"Rosaceae|1|U", "Pinaceae|2|U"}, false},
-        {"deleted by another user meanwhile", "Rosales", {"Original record not found"}, {"Pinaceae|2|U"}, true,
-         [](Env& e) { e.deleteRecord("families", 1); }},
-        {"renamed by another user meanwhile", "Rosales", {"Original record not found"},
-         {"Rosidae|1|U", "Pinaceae|2|U"}, true, renamed},
         {"case alone is not tested", "ROSACEAE", {}, {"ROSACEAE|1|U", "Pinaceae|2|U"}, true},
         {"blank", "", {"Family cannot be blank"}, {"Rosaceae|1|U", "Pinaceae|2|U"}, false},
         {"another family's name in another case", "pinaceae", {"This Family already exists"},
@@ -144,7 +137,6 @@ TEST(FamilyWork, SaveChangesCases) {
         bool closed = false;
         work(*e, false, 2, [&](hm620::HM620S02* sc) {
             EXPECT_EQ(ctl<QLineEdit>(sc, "family")->text(), "Rosaceae");
-            if (c.meanwhile) c.meanwhile(*e);
             type(sc, "family", c.typed);
             click(sc, "CHANGE");
             closed = sc->closing();
@@ -238,6 +230,27 @@ TEST(FamilyWork, AddedFamilyCanBeDeletedAndTheListSelectionMovesToRowOne) {
     EXPECT_EQ(selectedAfter, 1);
 }
 
+// A name added with blanks around it is stored trimmed; the box and the loaded name then hold the
+// stored text, so Delete right after is no change of the profile and deletes the new family.
+TEST(FamilyWork, AfterAddTheBoxHoldsTheStoredName) {
+    auto e = makeEnv({{"Aceraceae", 1}});
+    e->dialogs->answer(rt::Answer::Yes);
+    QString box;
+    std::string loaded;
+    work(*e, true, 0, [&](hm620::HM620S02* sc) {
+        type(sc, "family", QString::fromUtf8("  Zygophyllaceae\u00A0"));
+        click(sc, "ADD");
+        box = ctl<QLineEdit>(sc, "family")->text();
+        loaded = xb::rtrim(sc->ofamily());
+        click(sc, "DELETE");
+        EXPECT_TRUE(sc->closing());
+    });
+    EXPECT_EQ(box, "Zygophyllaceae");
+    EXPECT_EQ(loaded, "Zygophyllaceae");
+    EXPECT_EQ(e->texts(), std::vector<std::string>{"Are you sure you wish to delete this record ?"});
+    EXPECT_EQ(e->families(), std::vector<std::string>{"Aceraceae|1|U"});
+}
+
 // A refused new name used to leave the current record of families on the other family; the notes
 // must still go to the family the screen loaded.
 TEST(FamilyWork, RefusedSaveThenEditNotesEditsTheLoadedFamily) {
@@ -265,6 +278,107 @@ TEST(FamilyWork, RefusedSaveThenEditNotesEditsTheLoadedFamily) {
     EXPECT_EQ(shown, "rose notes and more");
     EXPECT_EQ(readBack(e->data(), "families", {"family", "famnotes"}),
               (std::vector<std::string>{"Rosaceae|" + hex("rose notes and more"), "Pinaceae|" + hex("pine notes")}));
+}
+
+// Another user works on families while the work screen is open (another user deleting or renaming
+// the family used to be the fault of Save Changes alone): Save Changes, Delete and the notes write
+// only while the family stands as it was loaded, under its lock; otherwise the notice, nothing written
+// (no genus loses its family) and the list filled again. A family added at the very moment of the
+// write is a duplicate.
+TEST(FamilyWork, AnotherUserMeanwhile) {
+    enum Outcome { Written, Gone, Refused };
+    struct Case {
+        const char* what;
+        std::vector<std::string> xbtool;  // what the other user did to families before the button
+        xb::ValueMap locking;             // or the family they add while this write waits for the lock
+        bool adding;
+        const char* typed;  // null: left as loaded
+        const char* button;
+        std::vector<rt::Answer> answers;
+        Outcome outcome;
+        std::string message;  // the refusal
+        std::vector<std::string> families;
+    };
+    const std::string pinaceae = "Pinaceae|2|U";
+    const xb::ValueMap rosales{{"FAMILY", S("Rosales")}, {"FAMNO", N(3)}, {"UCODE", S("U")}};
+    const std::vector<Case> cases = {
+        {"deleted, Save Changes", {"delete", "1"}, {}, false, "Rosales", "CHANGE", {}, Gone, "", {pinaceae}},
+        {"renamed, Save Changes", {"replace", "1", "FAMILY=Rosidae"}, {}, false, "Rosales", "CHANGE", {}, Gone, "",
+         {"Rosidae|1|U", pinaceae}},
+        {"re-cased: letter case counts in a family", {"replace", "1", "FAMILY=ROSACEAE"}, {}, false, "Rosales", "CHANGE",
+         {}, Gone, "", {"ROSACEAE|1|U", pinaceae}},
+        {"only its notes changed: the family stands", {"replace", "1", "FAMNOTES=new notes"}, {}, false, "Rosales",
+         "CHANGE", {}, Written, "", {"Rosales|1|U", pinaceae}},
+        {"deleted, Delete", {"delete", "1"}, {}, false, nullptr, "DELETE", {rt::Answer::Yes}, Gone, "", {pinaceae}},
+        {"renamed, Delete", {"replace", "1", "FAMILY=Rosidae"}, {}, false, nullptr, "DELETE", {rt::Answer::Yes}, Gone, "",
+         {"Rosidae|1|U", pinaceae}},
+        {"deleted, notes saved", {"delete", "1"}, {}, false, nullptr, "EdFamilyNote", {}, Gone, "", {pinaceae}},
+        {"the new name added at the moment of Save Changes", {}, rosales, false, "Rosales", "CHANGE", {}, Refused,
+         "This Family already exists", {"Rosaceae|1|U", pinaceae, "Rosales|3|U"}},
+        {"the same family added at the moment of Add", {}, rosales, true, "rosales", "ADD", {}, Refused,
+         "This Family already exists", {"Rosaceae|1|U", pinaceae, "Rosales|3|U"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto e = makeEnv({}, {{"Rosa", "U  1"}});
+        e->family("Rosaceae", 1, "U", "rose notes");
+        e->family("Pinaceae", 2);
+        std::unique_ptr<LockingUser> other;
+        if (!c.locking.empty()) other = std::make_unique<LockingUser>(e->data(), "families", c.locking);
+        for (auto a : c.answers) e->dialogs->answer(a);
+        bool stayedOpen = false;
+        std::unique_ptr<Files> meanwhile;
+        QStringList listed;
+        e->driver.onShown("HM100S09", [&](ui::Screen* ed, int) {
+            ctl<QPlainTextEdit>(ed, "INFO")->insertPlainText("more ");
+            click(ed, "CHANGE");
+        });
+        e->driver.onShown("HM620S02", [&](ui::Screen* sc, int n) {
+            if (n != 1) return;
+            if (!c.xbtool.empty()) otherUser(e->data(), "families", c.xbtool);
+            meanwhile = std::make_unique<Files>(e->data());
+            if (c.typed) type(sc, "family", c.typed);
+            if (other) other->start();
+            click(sc, c.button);
+            stayedOpen = !sc->closing();
+            if (stayedOpen) click(sc, "cmdClose");
+        });
+        e->driver.onShown("HM620S01", [&](ui::Screen* sc, int n) {
+            if (n != 1) return;
+            if (c.adding) {
+                click(sc, "ADDnew");
+            } else {
+                selectRow(sc, "BMindx", 2);  // Rosaceae
+                click(sc, "EDITfamily");
+            }
+            listed = rows(sc, "BMindx");
+            if (!sc->closing()) click(sc, "cmdClose");
+        });
+        ui::runProgram<hm620::HM620S01>(e->s);
+        if (other) {
+            EXPECT_EQ(other->join(), 0);
+        }
+        EXPECT_EQ(e->families(), c.families);
+        EXPECT_EQ(e->genera(), std::vector<std::string>{"Rosa|U  1"});
+        EXPECT_EQ(stayedOpen, c.outcome == Refused);
+        const auto waits = waitTexts(*e->dialogs);
+        EXPECT_EQ(std::count(waits.begin(), waits.end(), "Original record NOT FOUND in families"), c.outcome == Gone ? 1 : 0);
+        if (c.outcome == Gone) {
+            EXPECT_TRUE(meanwhile->unchanged());
+        }
+        if (c.outcome == Refused) {
+            const auto shown = e->dialogs->messages();
+            EXPECT_EQ(shown.empty() ? "" : shown.back().text, c.message);
+            EXPECT_EQ(shown.empty() ? "" : shown.back().title, c.adding ? "Warning:- Cannot Add" : "Warning");
+        } else {
+            // The list shows the families as they are now.
+            QStringList now;
+            for (const std::string& f : c.families) now << QString::fromStdString(f.substr(0, f.find('|')));
+            now.sort(Qt::CaseInsensitive);
+            EXPECT_EQ(listed, now);
+        }
+        for (const char* t : {"families", "gendata"}) expectChecked(e->data(), t);
+    }
 }
 
 }  // namespace

@@ -114,6 +114,8 @@ TEST(OriginWork, ChecksOfAddAndChange) {
         {"blank", true, "   ", false, "Origin Description cannot be blank", "Warning"},
         {"the same description", true, "Nursery", false, "This Origin already exists", "Warning:- Cannot Add"},
         {"blanks around it", true, "  Nursery ", false, "This Origin already exists", "Warning:- Cannot Add"},
+        {"a no-break blank after it", true, QString::fromUtf8("Nursery\u00A0"), false, "This Origin already exists",
+         "Warning:- Cannot Add"},
         {"a case variant is new", true, "nursery", false, "", ""},
         {"a prefix is new", true, "Seed", false, "", ""},
         {"a character the table lacks", true, QString::fromUtf8("\u0141\u00f3d\u017a"), false,
@@ -121,6 +123,8 @@ TEST(OriginWork, ChecksOfAddAndChange) {
         {"blank on Change", false, "", false, "Origin Description cannot be blank", "Warning"},
         {"another's description on Change", false, "Seed packet", false, "This Origin Description already exists",
          "Warning"},
+        {"another's description between typographic blanks", false, QString::fromUtf8("\u3000Seed packet\u2003"),
+         false, "This Origin Description already exists", "Warning"},
         {"an emoji on Change", false, QString::fromUtf8("Nursery \U0001F339"), false,
          "The character \U0001F339 cannot be stored in this database (code page 1252)", "Warning"},
         {"only the seed box", false, "Nursery", true, "", ""},
@@ -291,6 +295,96 @@ TEST(OriginWork, DeleteRefusesAnEditedDescriptionAndCalculateCounts) {
                                                     "You cannot be sure what you are going to delete\n\n"
                                                     "If you wish to delete this record, Press Close button and try again"});
     EXPECT_TRUE(before.unchanged());
+}
+
+// Another user works on origins while the work screen is open: Change and Delete write only while
+// the origin stands as it was loaded, under its lock; otherwise the notice, nothing written (no
+// specimen loses its origin), no outcome and the list filled again. An origin added at the very
+// moment of the write is a duplicate.
+TEST(OriginWork, AnotherUserMeanwhile) {
+    enum Outcome { Written, Gone, Refused };
+    struct Case {
+        const char* what;
+        std::vector<std::string> xbtool;  // what the other user did to origins before the button
+        xb::ValueMap locking;             // or the origin they add while this write waits for the lock
+        bool adding;
+        const char* typed;  // null: left as loaded
+        const char* button;
+        std::vector<rt::Answer> answers;
+        Outcome outcome;
+        std::string message;  // the refusal
+        std::vector<std::string> origins;
+    };
+    const std::string seed = "2|Seed packet||False|True";
+    const xb::ValueMap market{{"ORIGINCD", N(3)}, {"ORIGINDE", S("Market")}, {"SEEDITEM", L(false)},
+                              {"OCAPTION", S("")}, {"SHOWADATE", L(false)}};
+    const std::vector<Case> cases = {
+        {"deleted, Change", {"delete", "1"}, {}, false, "Garden centre", "cmdCHANGE", {}, Gone, "", {seed}},
+        {"deleted, Delete", {"delete", "1"}, {}, false, nullptr, "cmdDELETE", {rt::Answer::Yes}, Gone, "", {seed}},
+        {"renamed, Change", {"replace", "1", "ORIGINDE=Garden centre"}, {}, false, "Nursery plants", "cmdCHANGE", {},
+         Gone, "", {"1|Garden centre||False|False", seed}},
+        {"re-cased: letter case counts in an origin", {"replace", "1", "ORIGINDE=NURSERY"}, {}, false, nullptr,
+         "cmdDELETE", {rt::Answer::Yes}, Gone, "", {"1|NURSERY||False|False", seed}},
+        {"only the seed switch changed: the origin stands", {"replace", "1", "SEEDITEM=T"}, {}, false, "Nursery plants",
+         "cmdCHANGE", {}, Written, "", {"1|Nursery plants||False|False", seed}},
+        {"the new description added at the moment of Change", {}, market, false, "Market", "cmdCHANGE", {}, Refused,
+         "This Origin Description already exists", {"1|Nursery||False|False", seed, "3|Market||False|False"}},
+        {"the same origin added at the moment of Add", {}, market, true, "Market", "cmdADD", {}, Refused,
+         "This Origin already exists", {"1|Nursery||False|False", seed, "3|Market||False|False"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Used env;
+        const auto specimens = env.specimens();
+        std::unique_ptr<LockingUser> other;
+        if (!c.locking.empty()) other = std::make_unique<LockingUser>(env.data(), "origins", c.locking);
+        for (rt::Answer a : c.answers) env.dialogs->answer(a);
+        bool stayedOpen = false;
+        std::unique_ptr<Files> meanwhile;
+        env.driver.onShown("HM641S02", [&](ui::Screen* sc, int) {
+            if (!c.xbtool.empty()) otherUser(env.data(), "origins", c.xbtool);
+            meanwhile = std::make_unique<Files>(env.data());
+            if (c.typed) type(sc, "originDe", c.typed);
+            if (other) other->start();
+            click(sc, c.button);
+            stayedOpen = sc->isVisible();
+            if (stayedOpen) sc->close();
+        });
+        auto* list = env.openList();
+        if (c.adding) {
+            click(list, "ADDnew");
+        } else {
+            selectRow(list, "ORIGSx", 1);  // Nursery
+            click(list, "cmdEDIT");
+        }
+        const QStringList listed = rows(list, "ORIGSx");
+        const std::vector<int> outcome = env.outcome();
+        list->close();
+        if (other) {
+            EXPECT_EQ(other->join(), 0);
+        }
+        EXPECT_EQ(env.origins(), c.origins);
+        EXPECT_EQ(env.specimens(), specimens);
+        EXPECT_EQ(stayedOpen, c.outcome == Refused);
+        EXPECT_EQ(outcome, (std::vector<int>{c.outcome == Written ? 2 : 0, 0, 0}));
+        const auto waits = waitTexts(*env.dialogs);
+        EXPECT_EQ(std::count(waits.begin(), waits.end(), "Original record NOT FOUND in origins"), c.outcome == Gone ? 1 : 0);
+        if (c.outcome == Gone) {
+            EXPECT_TRUE(meanwhile->unchanged());
+        }
+        if (c.outcome == Refused) {
+            const auto shown = env.dialogs->messages();
+            EXPECT_EQ(shown.empty() ? "" : shown.back().text, c.message);
+            EXPECT_EQ(shown.empty() ? "" : shown.back().title, c.adding ? "Warning:- Cannot Add" : "Warning");
+        } else {
+            // The list shows the origins as they are now.
+            QStringList now;
+            for (const std::string& o : c.origins) now << QString::fromStdString(o.substr(2, o.find('|', 2) - 2));
+            now.sort();
+            EXPECT_EQ(listed, now);
+        }
+        for (const char* t : {"specimen", "origins"}) expectChecked(env.data(), t);
+    }
 }
 
 }  // namespace
