@@ -283,6 +283,30 @@ TEST_F(AttachTest, AssociateTable) {
     }
 }
 
+// Another user adds the new family at the very moment this one adds it (after the question): the
+// genus takes that family, and no second family of the name is made.
+TEST(Attach, ANewFamilyAnotherUserAddsMeanwhileIsTaken) {
+    Env env;
+    env.family("Pinaceae", 1);
+    const uint32_t acanthus = env.genus("acanthus", "");
+    LockingUser other(env.data(), "families", {{"FAMILY", S("Acanthaceae")}, {"FAMNO", N(7)}, {"UCODE", S("U")}});
+    openProgramTables(env);
+    env.dialogs->answer(rt::Answer::Yes);
+    env.driver.onShown("HM620S05", [&](ui::Screen* sc, int) {
+        type(sc, "txtNewFamily", "acanthaceae");
+        other.start();
+        click(sc, "Change");
+    });
+    env.s.data.area("gendata").go(acanthus);
+    (new hm620::HM620S05(env.s))->runModal();
+    EXPECT_EQ(other.join(), 0);
+    EXPECT_EQ(env.families(), (std::vector<std::string>{"Pinaceae|1|U", "Acanthaceae|7|U"}));
+    auto g = xb::DbfTable::open(env.data(), "gendata");
+    EXPECT_EQ(xb::rtrim(g->get(acanthus, g->requireField("familycd")).text), "U  7");
+    EXPECT_EQ(env.texts().back(), "Changes were saved\n\nFamily changes apply to ALL plants in this Genus");
+    expectChecked(env.data(), "families");
+}
+
 TEST_F(AttachTest, InitShowsTheGenusFamilyAndTheMatchBoxFillsTheName) {
     std::vector<std::string> seen;
     env.driver.onShown("HM620S05", [&](ui::Screen* sc, int) {
