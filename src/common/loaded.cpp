@@ -1,3 +1,4 @@
+// The loaded record of a work screen found again under its lock (the rules are in loaded.h).
 #include "common/loaded.h"
 
 #include "common/text.h"

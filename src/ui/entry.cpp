@@ -1,3 +1,4 @@
+// The entry of a work screen's box (the rule is in entry.h).
 #include "ui/entry.h"
 
 #include <QLineEdit>
