@@ -13,7 +13,7 @@
 //
 //     void HM611S02::save() {
 //         rt::Session& s = session();
-//         const std::string name = xb::alltrim(form_->txtName->text().toStdString());
+//         const std::string name = rt::trim(form_->txtName->text().toStdString());
 //         xb::WorkArea& t = s.data.area("plants");
 //         if (!rt::checkStorable(s, t, {name})) { form_->txtName->setFocus(); return; }
 //         if (rt::seekText(t, xb::upperText(name), "plname")) { ...duplicate... }
