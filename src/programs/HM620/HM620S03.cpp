@@ -29,7 +29,7 @@ void HM620S03::buildControls() {
 
 void HM620S03::setup() {
     rt::Session& s = session();
-    orecno_ = s.data.area("families").recno();
+    family_ = rt::LoadedRecord(s.data.area("families"), {{"family"}});
     form_->txtFamily->setText(QString::fromStdString("Family:- " + xb::rtrim(s.vars.textOr("family", ""))));
     fillgens();
     on(form_->EdFamilyNote, &QAbstractButton::clicked, "EdFamilyNote.Click", [this] { familyNotes(); });
@@ -100,7 +100,7 @@ uint32_t HM620S03::selectedGenus(const char* noneSelected, const char* noneTitle
 void HM620S03::familyNotes() {
     rt::Session& s = session();
     xb::WorkArea& f = s.data.area("families");
-    f.go(orecno_);
+    f.go(family_.recno());
     s.vars.setText("info", f.str("famnotes"));
     s.vars.setText("datamode", "Family Notes");
     s.vars.setLogical("acceptchg", false);
@@ -110,8 +110,10 @@ void HM620S03::familyNotes() {
         rt::Session& s = session();
         if (!s.vars.logicalOr("acceptchg", false)) return;
         xb::WorkArea& f = s.data.area("families");
-        f.go(orecno_);
-        f.replace("famnotes", xb::Value::str(s.vars.textOr("info", "")));
+        const rt::Written w = rt::writeLoaded(s, f, family_, {}, [&] {
+            f.replace("famnotes", xb::Value::str(s.vars.textOr("info", "")));
+        });
+        if (w == rt::Written::Gone) close();
     });
 }
 
@@ -121,18 +123,21 @@ void HM620S03::genusNotes() {
     rt::Session& s = session();
     xb::WorkArea& g = s.data.area("gendata");
     g.go(recno);
+    const rt::LoadedRecord genus(g, {{"genus"}});
     s.vars.setText("genus", g.str("genus"));
     s.vars.setText("info", g.str("genusrem"));
     s.vars.setText("datamode", "Genus Notes");
     s.vars.setLogical("acceptchg", false);
     auto* editor = new notes::HM100S09(s, "Genus", this);
     editor->setStorableCheck(notes::HM100S09::codePageCheck(g.table().codePage()));
-    openChild(editor, [this, recno] {
+    openChild(editor, [this, genus] {
         rt::Session& s = session();
         if (!s.vars.logicalOr("acceptchg", false)) return;
         xb::WorkArea& g = s.data.area("gendata");
-        g.go(recno);
-        g.replace("genusrem", xb::Value::str(s.vars.textOr("info", "")));
+        const rt::Written w = rt::writeLoaded(s, g, genus, {}, [&] {
+            g.replace("genusrem", xb::Value::str(s.vars.textOr("info", "")));
+        });
+        if (w == rt::Written::Gone) fillgens();
     });
 }
 

@@ -2,11 +2,15 @@
 // notes of the family and of a genus, and the ways to attach genera (HM620S04 to pick a genus,
 // HM620S05 to correct the family of a listed one).
 //
-// The family's record number is taken when the screen opens (orecno): the family notes go back to
-// that record whatever the other screens did to the current record of families meanwhile.
+// The family is taken when the screen opens (its record number, orecno, and name): the family notes
+// go back to that record whatever the other screens did to the current record of families meanwhile,
+// and a genus's notes to the genus the editor was opened on; each only while the record stands as it
+// was loaded (common/loaded.h). A genus gone meanwhile fills the list again; the family gone closes
+// the screen (the family list is filled again).
 #pragma once
 #include <cstdint>
 
+#include "common/loaded.h"
 #include "ui/template.h"
 
 #include <memory>
@@ -33,7 +37,7 @@ public:
     void addGenus();
     void makeCorrection();
 
-    uint32_t orecno() const { return orecno_; }
+    uint32_t orecno() const { return family_.recno(); }
 
 protected:
     void buildControls() override;
@@ -49,7 +53,7 @@ private:
     void openKeepingFamily(ui::Screen* child);
 
     std::unique_ptr<Ui::HM620S03> form_;
-    uint32_t orecno_ = 0;
+    rt::LoadedRecord family_;
     QPoint dragStart_;
 };
 
