@@ -10,7 +10,8 @@
 //   - the record, read from the file as it is now, must still be there, not marked as deleted, and
 //     each field that names it must still hold what was loaded (compared as the field says);
 //   - when it does not stand, the notice "Original record NOT FOUND in <table>" shows for two
-//     seconds and nothing is written; the screen closes, so that its list is filled again;
+//     seconds and nothing is written; the caller closes its screen (or fills its own list again),
+//     so that the list shows what is there now;
 //   - a refusal the write meets under the locks (a duplicate another user has added meanwhile) is
 //     shown once the locks are released: no lock waits for the user. Questions come before, too.
 // An Add has no loaded record: writeLocked gives its duplicate test and its append the table lock.
