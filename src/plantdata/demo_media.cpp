@@ -195,7 +195,8 @@ void ensureDemoMedia(const fs::path& defaultFolder, const fs::path& plantsFolder
         std::ofstream out(map);
         out << "# Drive letters and network shares as the stored paths name them, and where they are here.\n"
                "# NAME = FOLDER; NAME serial = 8 hexadecimal digits; NAME type = drive type (2 flash disk,\n"
-               "# 3 hard disk, 4 network, 5 CD ROM, 6 RAM disk). Serials are read from FAT and NTFS volumes.\n"
+               "# 3 hard disk, 4 network, 5 CD ROM, 6 RAM disk). Serials are read from the volumes themselves\n"
+               "# (shares have the serial given here); volumes mounted later are added below with a letter.\n"
             << "C: = /\n"
             << kPictureVolume << ": = " << plantsFolder.string() << "\n"
             << kPictureVolume << ": serial = " << serialText(kPictureSerial) << "\n"

@@ -106,14 +106,25 @@ void openMaster(rt::Session& s, const plantdata::Volumes& v, const std::string& 
         }
         // Only this row is tried.
         const std::string letter = rt::trim(dblist->str("odrvletter"));
-        const auto drive = std::find_if(drives.begin(), drives.end(),
-                                        [&](const Drive& d) { return d.serial == rt::trim(rowSerial); });
-        if (drive == drives.end()) {
-            failure = letter == "\\" ? "Network server is not available" : letter + ": Drive is not ready";
-            break;
+        std::string folder;
+        if (letter == "\\") {
+            // A master on a share is found through the share's own line of the drive map: the share
+            // holds it when its serial is the row's, or when the map gives the share none.
+            folder = rt::trim(dblist->str("folderpath"));
+            const std::string shareSerial = GetSerial(v, folder);
+            if (shareSerial != rt::trim(rowSerial) && (shareSerial != plantdata::kNoNetworkSerial || !v.exists(folder))) {
+                failure = "Network server is not available";
+                break;
+            }
+        } else {
+            const auto drive = std::find_if(drives.begin(), drives.end(),
+                                            [&](const Drive& d) { return d.serial == rt::trim(rowSerial); });
+            if (drive == drives.end()) {
+                failure = letter + ": Drive is not ready";
+                break;
+            }
+            folder = drive->letter + ":" + rt::trim(dblist->str("folderpath"));
         }
-        const std::string folder =
-            letter == "\\" ? rt::trim(dblist->str("folderpath")) : drive->letter + ":" + rt::trim(dblist->str("folderpath"));
         const auto local = v.find(folder);
         if (local && sameFolder(*local, plantdata::folderOf(s, "fipath"))) {
             failure = inUseText;

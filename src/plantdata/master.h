@@ -1,6 +1,7 @@
 // The master database and copying a plant from it (module K6COMMON). A master database is a second
 // plant database listed in the system table dblist; it is identified by the serial of its volume
-// and found again among the mounted drives (drvs, filled by fillDRVS) each time.
+// and found again among the mounted drives (drvs, filled by fillDRVS) each time; a master on a network
+// share (drive letter "\\") through the share's line of the drive map, which is all it needs.
 //
 //   openMaster     opens the main master (empty serial) or the master of SERIAL whose short name
 //                  begins with SHORTNAME, as the aliases mplants, mgendata, mspecdata, mssp, mfams,

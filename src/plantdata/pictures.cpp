@@ -63,7 +63,7 @@ void K6FillPTHS(rt::Session& s) {
     for (paths->goTop(); !paths->eof(); paths->skip()) {
         if (!paths->logical("pathp")) continue;
         std::string p = rt::trim(paths->str("picpath"));
-        if (rt::beginsWith(p, "\\")) p = " " + p;
+        if (rt::beginsWith(p, "\\\\")) p = " " + p;  // a network folder: two backslashes
         rows.push_back({p, paths->get("pathcd"), paths->get("lastdttime")});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.display < b.display; });

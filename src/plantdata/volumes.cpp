@@ -5,9 +5,16 @@
 //    which serial the data registered).
 #include "plantdata/volumes.h"
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "xbase/workarea.h"
@@ -79,7 +86,77 @@ bool pathWithin(const fs::path& p, const fs::path& root) {
     return true;
 }
 
+// File systems that are network shares.
+bool isShareType(const std::string& fstype) {
+    static const std::vector<std::string> shares = {"cifs", "smb3", "smbfs", "nfs", "nfs4"};
+    return std::find(shares.begin(), shares.end(), fstype) != shares.end();
+}
+
+// The name Windows gives a share: "//nas/photos" (cifs) and "nas:/export/photos" (nfs) are
+// "\\nas\photos" and "\\nas\export\photos"; empty when the source names no server.
+std::string shareName(const std::string& fstype, const std::string& source) {
+    std::string server, path;
+    if (source.rfind("//", 0) == 0) {
+        const size_t slash = source.find('/', 2);
+        if (slash == std::string::npos) return {};
+        server = source.substr(2, slash - 2);
+        path = source.substr(slash + 1);
+    } else if (fstype.rfind("nfs", 0) == 0) {
+        const size_t colon = source.find(':');
+        if (colon == std::string::npos || colon == 0) return {};
+        server = source.substr(0, colon);
+        path = source.substr(colon + 1);
+    } else {
+        return {};
+    }
+    while (!path.empty() && path.front() == '/') path.erase(path.begin());
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    if (server.empty() || path.empty()) return {};
+    return "\\\\" + server + "\\" + backslashed(path);
+}
+
+// The mounts of a mount table, in its order.
+struct MountLine {
+    fs::path point;
+    std::string fstype, source, devno;
+};
+std::vector<MountLine> readMounts(const fs::path& mountinfo) {
+    std::vector<MountLine> mounts;
+    std::ifstream in(mountinfo);
+    std::string line;
+    while (std::getline(in, line)) {
+        // id parent maj:min root mountpoint options [optional fields] - fstype source superoptions
+        std::istringstream ls(line);
+        std::string id, parent, devno, root, point;
+        if (!(ls >> id >> parent >> devno >> root >> point)) continue;
+        std::string tok, fstype, source;
+        while (ls >> tok && tok != "-") {
+        }
+        ls >> fstype >> source;
+        mounts.push_back({unescapeMount(point), fstype, unescapeMount(source), devno});
+    }
+    return mounts;
+}
+
 }  // namespace
+
+std::vector<fs::path> LinuxVolumes::defaultMountPlaces() {
+    std::vector<fs::path> places = {"/media", "/mnt"};
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name && *pw->pw_name)
+        places.push_back(fs::path("/run/media") / pw->pw_name);
+    return places;
+}
+
+std::optional<uint32_t> serialFromUuid(std::string_view uuid) {
+    if (uuid.size() < 8) return std::nullopt;
+    uint32_t v = 0;
+    for (size_t i = 0; i < 8; ++i) {
+        const unsigned char c = static_cast<unsigned char>(uuid[i]);
+        if (!std::isxdigit(c)) return std::nullopt;
+        v = v * 16 + static_cast<uint32_t>(std::isdigit(c) ? c - '0' : std::toupper(c) - 'A' + 10);
+    }
+    return v;
+}
 
 std::string serialText(uint32_t serial) {
     char buf[9];
@@ -233,21 +310,11 @@ fs::path LinuxVolumes::localPath(std::string_view stored) const {
 }
 
 std::optional<LinuxVolumes::Mount> LinuxVolumes::mountOf(const fs::path& p) const {
-    std::ifstream in(src_.mountinfo);
     const fs::path target = canonicalOr(p);
     std::optional<Mount> best;
     size_t bestLen = 0;
-    std::string line;
-    while (std::getline(in, line)) {
-        // id parent maj:min root mountpoint options [optional fields] - fstype source superoptions
-        std::istringstream ls(line);
-        std::string id, parent, devno, root, point;
-        if (!(ls >> id >> parent >> devno >> root >> point)) continue;
-        std::string tok, fstype, source;
-        while (ls >> tok && tok != "-") {
-        }
-        ls >> fstype >> source;
-        Mount m{unescapeMount(point), fstype, unescapeMount(source), devno};
+    for (const MountLine& l : readMounts(src_.mountinfo)) {
+        Mount m{l.point, l.fstype, l.source, l.devno};
         const size_t len = m.point.string().size();
         if (pathWithin(target, m.point) && (!best || len >= bestLen)) {
             best = m;
@@ -279,8 +346,8 @@ int LinuxVolumes::typeOfMount(const Mount& m) const {
 
 std::optional<uint32_t> LinuxVolumes::serialOfMount(const Mount& m) const {
     static const std::vector<std::string> withSerial = {"vfat", "msdos", "exfat", "ntfs", "ntfs3", "fuseblk"};
-    if (std::find(withSerial.begin(), withSerial.end(), m.fstype) == withSerial.end()) return std::nullopt;
-    if (m.source.empty() || m.source[0] != '/') return std::nullopt;
+    const bool windowsSerial = std::find(withSerial.begin(), withSerial.end(), m.fstype) != withSerial.end();
+    if (isShareType(m.fstype) || m.source.empty() || m.source[0] != '/') return std::nullopt;
     const fs::path device = canonicalOr(m.source);
     std::error_code ec;
     for (auto it = fs::directory_iterator(src_.byUuid, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -288,7 +355,9 @@ std::optional<uint32_t> LinuxVolumes::serialOfMount(const Mount& m) const {
         fs::path target = fs::read_symlink(it->path(), ec2);
         if (ec2) continue;
         if (target.is_relative()) target = it->path().parent_path() / target;
-        if (canonicalOr(target) == device) return serialFromVolumeId(it->path().filename().string());
+        if (canonicalOr(target) != device) continue;
+        const std::string id = it->path().filename().string();
+        return windowsSerial ? serialFromVolumeId(id) : serialFromUuid(id);
     }
     return std::nullopt;
 }
@@ -316,10 +385,76 @@ std::optional<uint32_t> LinuxVolumes::volumeSerial(std::string_view root) const 
     return m ? serialOfMount(*m) : std::nullopt;
 }
 
-LinuxVolumes loadVolumes(const fs::path& defaultFolder) {
-    LinuxVolumes v;
-    v.loadMap(defaultFolder / "volumes.ini");
-    return v;
+std::vector<std::string> LinuxVolumes::discover() {
+    std::vector<std::string> lines;
+    std::set<fs::path> mapped;
+    for (const auto& [key, e] : map_)
+        if (!e.mount.empty()) mapped.insert(canonicalOr(e.mount));
+    char next = 'D';
+    auto freeLetter = [&]() -> char {
+        for (; next <= 'Z'; ++next)
+            if (!map_.count(std::string(1, next))) return next++;
+        return 0;
+    };
+    for (const MountLine& m : readMounts(src_.mountinfo)) {
+        if (m.fstype == "autofs") continue;  // a mount point waiting for its volume, not a volume
+        const bool share = isShareType(m.fstype);
+        bool below = false;
+        for (const fs::path& place : src_.mountPlaces)
+            below = below || (m.point != place && pathWithin(m.point, place));
+        if (!share && !below) continue;
+        const fs::path point = canonicalOr(m.point);
+        if (mapped.count(point)) continue;
+        const char letter = freeLetter();
+        if (!letter) break;
+        const std::string drive(1, letter);
+        map_[drive].mount = m.point;
+        lines.push_back(drive + ": = " + m.point.string());
+        mapped.insert(point);
+        if (!share) continue;
+        const std::string name = shareName(m.fstype, m.source);
+        if (name.empty() || map_.count(mapKey(name))) continue;  // the map's own line wins
+        map_[mapKey(name)].mount = m.point;
+        lines.push_back(name + " = " + m.point.string());
+    }
+    return lines;
+}
+
+LinuxVolumes loadVolumes(const fs::path& defaultFolder, LinuxVolumes::Sources sources) {
+    const fs::path file = defaultFolder / "volumes.ini";
+    LinuxVolumes v(sources);
+    v.loadMap(file);
+    if (v.discover().empty()) return v;
+    // New volumes: their letters are decided again under the file's lock from the map as it is then,
+    // so two programs starting together give one volume one letter.
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return v;  // a map that cannot be written: the letters hold for this run
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    LinuxVolumes w(sources);
+    w.loadMap(file);
+    const std::vector<std::string> lines = w.discover();
+    if (!lines.empty()) {
+        const off_t end = ::lseek(fd, 0, SEEK_END);
+        std::string text;
+        char last = '\n';
+        if (end > 0 && ::pread(fd, &last, 1, end - 1) == 1 && last != '\n') text += '\n';
+        text += "# Volumes found mounted, each kept under the letter it was given:\n";
+        for (const std::string& l : lines) text += l + "\n";
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        if (done < text.size() && end >= 0 && ::ftruncate(fd, end) != 0) {
+            // the map keeps its earlier lines; a torn line that could not be taken back is skipped on reading
+        }
+    }
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+    return w;
 }
 
 }  // namespace plantdata

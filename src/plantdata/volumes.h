@@ -12,10 +12,15 @@
 //    are CD ROM (5), tmpfs and ramfs RAM disks (6), cifs, smb3, nfs and sshfs network drives (4), a
 //    block device that sysfs marks removable a flash disk (2), anything else a hard disk (3); a
 //    letter that is not mapped, or whose mount point does not exist, is no drive (1).
-//  - Serials from the file system's volume id where it has one: FAT and exFAT ("ABCD-1234") and
-//    NTFS (the low 32 bits of its 64-bit serial), found through /dev/disk/by-uuid; ext4, btrfs and
-//    the like have only UUIDs, which no Windows serial matches, so they have none unless the map
-//    gives one.
+//  - Serials from the file system's volume id, found through /dev/disk/by-uuid (the links the
+//    system's block-device probe makes): FAT and exFAT ("ABCD-1234") and NTFS (the low 32 bits of
+//    its 64-bit serial), as Windows shows them; any other file system (ext4, btrfs, ...) the first
+//    eight hexadecimal digits of its UUID. A share has the serial the map gives it, or none.
+//  - Volumes mounted now are drives without a line in the map: every file system mounted below
+//    the usual mount places (/media/..., /run/media/USER/..., /mnt/...) and every network share
+//    (cifs, smb3, nfs) wherever it is mounted. One seen for the first time gets the next free
+//    letter from D: on (a share also its own name, "\\nas\photos"), and the map file gets the
+//    line, so it keeps that letter from then on; the map's own lines always win.
 //  - Stored paths are translated (drive letter or the longest mapped share prefix, backslashes to
 //    slashes) and every part of the name is looked up ignoring case, as the stored names were
 //    written on a file system that ignores it.
@@ -70,7 +75,10 @@ public:
         std::filesystem::path mountinfo = "/proc/self/mountinfo";
         std::filesystem::path byUuid = "/dev/disk/by-uuid";
         std::filesystem::path sysBlock = "/sys/dev/block";
+        // Where desktops mount removable and other volumes (the user's own under /run/media).
+        std::vector<std::filesystem::path> mountPlaces = defaultMountPlaces();
     };
+    static std::vector<std::filesystem::path> defaultMountPlaces();
     struct Entry {
         std::filesystem::path mount;
         std::optional<uint32_t> serial;  // from the map
@@ -91,6 +99,10 @@ public:
 
     const std::map<std::string, Entry>& entries() const { return map_; }
 
+    // Adds the volumes mounted now that the map does not name (see above) and returns their map
+    // lines, in the order added; nothing when every volume is mapped already.
+    std::vector<std::string> discover();
+
 private:
     struct Mount {
         std::filesystem::path point;
@@ -105,11 +117,15 @@ private:
     std::map<std::string, Entry> map_;  // by upper-case name: "D" or "\\SERVER\SHARE"
 };
 
-// The volume layer of this machine: the map volumes.ini of the default folder.
-LinuxVolumes loadVolumes(const std::filesystem::path& defaultFolder);
+// The volume layer of this machine: the map volumes.ini of the default folder, and the volumes
+// mounted now, a new one added to the map file (under a lock on the file, so two programs never
+// give two volumes one letter; a map that cannot be written keeps the new letters for this run).
+LinuxVolumes loadVolumes(const std::filesystem::path& defaultFolder, LinuxVolumes::Sources sources = {});
 
 // The name part of a volume id as /dev/disk/by-uuid names it, read as a Windows serial: "ABCD-1234"
 // (FAT, exFAT) and 16 hexadecimal digits (NTFS, its low 32 bits); nothing for any other kind.
 std::optional<uint32_t> serialFromVolumeId(std::string_view id);
+// The serial of another file system's UUID ("3f2a1b4c-..."): its first eight hexadecimal digits.
+std::optional<uint32_t> serialFromUuid(std::string_view uuid);
 
 }  // namespace plantdata

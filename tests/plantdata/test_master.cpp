@@ -76,12 +76,23 @@ TEST(OpenMaster, FindsTheMasterByTheSerialOfItsVolume) {
         {"not mounted", "E", "12345678", "\\Master DB\\", false, "Possible reason:\nE: Drive is not ready"},
         {"network master not mounted", "\\", "12345678", "\\\\nas\\master\\", false,
          "Possible reason:\nNetwork server is not available"},
+        {"network master on the share of its serial", "\\", kSerial, "\\\\nas\\master\\Master DB\\", true, ""},
+        {"network master on a share the map gives no serial", "\\", kSerial, "\\\\nas\\plain\\Master DB\\", true,
+         ""},
+        {"network master on a share of another serial", "\\", "0BADF00D", "\\\\nas\\master\\Master DB\\", false,
+         "Possible reason:\nNetwork server is not available"},
+        {"network master on a share that is not here", "\\", kSerial, "\\\\nas\\gone\\Master DB\\", false,
+         "Possible reason:\nNetwork server is not available"},
         {"files missing", "E", kSerial, "\\Elsewhere\\", false,
          "Required Master Database files could not be found\n\nMaster Database details: \nn:\\Elsewhere\\"},
     };
     for (const Case& c : cases) {
         MasterSetup m;
         fs::create_directories(m.volume / "Elsewhere");
+        // Shares need only their line of the drive map (no drive letter): one with a serial, one without.
+        m.v.map("\\\\nas\\master", m.volume);
+        m.v.shareSerials["\\\\NAS\\MASTER"] = kMasterSerial;
+        m.v.map("\\\\nas\\plain", m.volume);
         m.dbrow("D", kSerial, "Not a master", "\\Master DB\\", false, true);
         m.dbrow(c.letter, c.serial, "Reference plants", c.folder, true, true);
         m.dbrow("E", kSerial, "Second main master", "\\Master DB\\", true, true);  // never tried

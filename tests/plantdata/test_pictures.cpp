@@ -1,6 +1,8 @@
 // Picture folders, volumes and drives: serial formats, the network prefix walk, the Linux volume
 // layer over a mount table of the test, the drive list, the thumbnail folder, MYUDF and renameFile.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -107,6 +109,90 @@ TEST(LinuxVolumes, TypesSerialsAndPathsFromTheMountAndTheMap) {
     EXPECT_FALSE(v.exists("D:\\Photos\\Garden\\Tulip.jpg"));
 }
 
+// Volumes mounted now become drives: removable and other volumes below the mount places, and
+// network shares wherever they are; each keeps the letter it was first given.
+TEST(LinuxVolumes, MountedVolumesBecomeDrivesThatKeepTheirLetters) {
+    pdtest::TempDir t;
+    const fs::path card = t / "media/me/CARD", backup = t / "mnt/backup", stick = t / "run/media/me/STICK",
+                   photos = t / "net/photos", plants = t / "net/plants", other = t / "srv/data";
+    for (const fs::path& p : {card, backup, stick, photos, plants, other, t / "mnt/auto", t / "byuuid", t / "dev", t / "system"})
+        fs::create_directories(p);
+    for (const char* d : {"sdb1", "sdc1"}) std::ofstream(t / "dev" / d).put('x');
+    fs::create_symlink("../dev/sdb1", t / "byuuid" / "1A2B-3C4D");
+    fs::create_symlink("../dev/sdc1", t / "byuuid" / "3f2a1b4c-5d6e-4f70-8192-a3b4c5d6e7f8");
+    std::ofstream(t / "mountinfo")
+        << "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        << "30 22 8:17 / " << card.string() << " rw - vfat " << (t / "dev/sdb1").string() << " rw\n"
+        << "31 22 8:33 / " << backup.string() << " rw - ext4 " << (t / "dev/sdc1").string() << " rw\n"
+        << "32 22 0:40 / " << (t / "mnt").string() << " rw - tmpfs tmpfs rw\n"  // the place itself
+        << "33 22 0:41 / " << (t / "mnt/auto").string() << " rw - autofs systemd-1 rw\n"
+        << "34 22 8:49 / " << stick.string() << " rw - exfat /dev/sdd1 rw\n"
+        << "35 22 0:42 / " << photos.string() << " rw - cifs //nas/photos rw\n"
+        << "36 22 0:43 / " << plants.string() << " rw - nfs4 srv:/export/plants/ rw\n"
+        << "37 22 8:65 / " << other.string() << " rw - ext4 /dev/sde1 rw\n"  // not a mount place
+        << "38 22 8:17 / " << card.string() << " rw - vfat " << (t / "dev/sdb1").string() << " rw\n";
+    std::ofstream(t / "system/volumes.ini") << "C: = /\nE: = " << card.string() << "\nM: = /nowhere\n";
+    plantdata::LinuxVolumes::Sources src{t / "mountinfo", t / "byuuid", t / "sys", {t / "media", t / "mnt", t / "run/media/me"}};
+
+    plantdata::LinuxVolumes v = plantdata::loadVolumes(t / "system", src);
+    const std::string map = testsupport::readBytes(t / "system/volumes.ini");
+    for (const std::string& line : {"D: = " + backup.string(), "F: = " + stick.string(), "G: = " + photos.string(),
+                                    "\\\\nas\\photos = " + photos.string(), "H: = " + plants.string(),
+                                    "\\\\srv\\export\\plants = " + plants.string()})
+        EXPECT_NE(map.find("\n" + line + "\n"), std::string::npos) << line << " in\n" << map;
+    for (const fs::path& p : {card, t / "mnt", t / "mnt/auto", other})
+        EXPECT_EQ(map.find(p.string() + "\n", map.find("E: = ") + 6), std::string::npos) << p << " is not a new drive";
+    EXPECT_EQ(v.localPath("D:\\Old\\"), backup / "Old/");
+    EXPECT_EQ(K6COMMON::DiskSerial(v, "e"), "1A2B3C4D") << "FAT: the volume id";
+    EXPECT_EQ(K6COMMON::DiskSerial(v, "d"), "3F2A1B4C") << "another file system: its UUID's first eight digits";
+    EXPECT_EQ(K6COMMON::DiskSerial(v, "f"), "20202020") << "no volume id to read";
+    EXPECT_EQ(v.driveType('G'), plantdata::kNetworkDrive);
+    EXPECT_EQ(v.localPath("\\\\NAS\\Photos\\Spring\\"), photos / "Spring/");
+    EXPECT_EQ(K6COMMON::GetSerial(v, "\\\\nas\\photos\\"), "00000000") << "a share has the serial the map gives";
+
+    // Started again, and by two programs at once: every volume keeps its letter, none is added twice.
+    for (int round = 0; round < 2; ++round) {
+        std::vector<pid_t> kids;
+        for (int k = 0; k < 2; ++k)
+            if (pid_t pid = ::fork(); pid == 0) {
+                plantdata::loadVolumes(t / "system", src);
+                ::_exit(0);
+            } else {
+                kids.push_back(pid);
+            }
+        for (pid_t pid : kids) ::waitpid(pid, nullptr, 0);
+        EXPECT_EQ(testsupport::readBytes(t / "system/volumes.ini"), map);
+    }
+    // Two programs on a map that has none of them yet: one set of letters.
+    std::ofstream(t / "system/volumes.ini") << "C: = /\n";
+    std::vector<pid_t> kids;
+    for (int k = 0; k < 4; ++k)
+        if (pid_t pid = ::fork(); pid == 0) {
+            plantdata::loadVolumes(t / "system", src);
+            ::_exit(0);
+        } else {
+            kids.push_back(pid);
+        }
+    for (pid_t pid : kids) ::waitpid(pid, nullptr, 0);
+    plantdata::LinuxVolumes again(src);
+    again.loadMap(t / "system/volumes.ini");
+    EXPECT_TRUE(again.discover().empty()) << "every volume is in the map";
+    const std::string twice = testsupport::readBytes(t / "system/volumes.ini");
+    size_t cards = 0;
+    for (size_t at = twice.find(" = " + card.string() + "\n"); at != std::string::npos;
+         at = twice.find(" = " + card.string() + "\n", at + 1))
+        ++cards;
+    EXPECT_EQ(cards, 1u) << twice;
+
+    // The map's own line wins over a letter the map file was given.
+    std::ofstream(t / "system/volumes.ini") << "G: = " << card.string() << "\n\\\\nas\\photos = " << other.string()
+                                            << "\n\\\\nas\\photos serial = 0BADF00D\n";
+    v = plantdata::loadVolumes(t / "system", src);
+    EXPECT_EQ(v.localPath("G:\\"), card);
+    EXPECT_EQ(v.localPath("\\\\nas\\photos\\x"), other / "x");
+    EXPECT_EQ(K6COMMON::GetSerial(v, "\\\\nas\\photos\\"), "0BADF00D");
+}
+
 TEST(FillDRVS, ListsReadableDrivesWithTheirNames) {
     MediaSession m;
     {
@@ -169,13 +255,16 @@ TEST(K6FillPTHS, NetworkFoldersFirstAndOnlyOfferedOnes) {
         p.append({{"PATHCD", Value::number(1)}, {"PICPATH", Value::str("D:\\Photos\\")}, {"PATHP", Value::boolean(true)}});
         p.append({{"PATHCD", Value::number(2)}, {"PICPATH", Value::str("\\\\nas\\pics\\")}, {"PATHP", Value::boolean(true)}});
         p.append({{"PATHCD", Value::number(3)}, {"PICPATH", Value::str("C:\\Old\\")}, {"PATHP", Value::boolean(false)}});
+        // A folder of the current drive (one backslash) is not a network folder.
+        p.append({{"PATHCD", Value::number(4)}, {"PICPATH", Value::str("\\Garden\\")}, {"PATHP", Value::boolean(true)}});
     }
     K6COMMON::K6FillPTHS(m.s);
     const rt::VarArray& a = m.s.vars.array("pths");
-    ASSERT_EQ(a.rows, 2);
+    ASSERT_EQ(a.rows, 3);
     EXPECT_EQ(a.at(1, 1).asText(), " \\\\nas\\pics\\");
     EXPECT_EQ(a.at(1, 2).asNumber(), 2);
     EXPECT_EQ(a.at(2, 1).asText(), "D:\\Photos\\");
+    EXPECT_EQ(a.at(3, 1).asText(), "\\Garden\\");
     EXPECT_TRUE(m.s.data.used("paths")) << "it was open before";
 
     m.s.data.area("paths").scan([](xb::WorkArea& w) { w.replace("PATHP", Value::boolean(false)); return true; });
