@@ -1,7 +1,12 @@
 // Photographers, locations and photo usage; see photos.h.
 #include "plantdata/photos.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include <exiv2/exiv2.hpp>
@@ -74,6 +79,83 @@ int32_t exifDate(const std::string& t) {
     return (yy == y && mm == m && dd == d) ? jdn : 0;
 }
 
+// An open file that closes itself.
+struct FileHandle {
+    int fd = -1;
+    ~FileHandle() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Reads up to N bytes at OFFSET; fewer at the end of the file.
+std::string readAt(int fd, uint64_t offset, size_t n) {
+    std::string buf(n, '\0');
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, buf.data() + got, n - got, static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    buf.resize(got);
+    return buf;
+}
+
+// The part of a file other kinds of picture keep their metadata in (TIFF-based files and PNG put it
+// at the start).
+constexpr size_t kMetadataHead = 1 << 20;
+
+// The Exif data of PICTURE, reading only the part of the file that holds it: of a JPEG the Exif
+// block of its APP1 segment, found by walking the segment headers up to the image data; of any
+// other kind the first kMetadataHead bytes. Only a regular file is read (a FIFO or a device named
+// like a picture would block or never end); false when there is nothing to read.
+bool readPictureMetadata(const std::filesystem::path& picture, Exiv2::ExifData& exif) {
+    FileHandle f;
+    f.fd = ::open(picture.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (f.fd < 0) return false;
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    const std::string start = readAt(f.fd, 0, 2);
+    if (start.size() == 2 && static_cast<unsigned char>(start[0]) == 0xFF && static_cast<unsigned char>(start[1]) == 0xD8) {
+        uint64_t at = 2;
+        for (int segments = 0; segments < 4096 && at + 4 <= size; ++segments) {
+            const std::string h = readAt(f.fd, at, 4);
+            if (h.size() < 4 || static_cast<unsigned char>(h[0]) != 0xFF) return false;
+            const unsigned marker = static_cast<unsigned char>(h[1]);
+            if (marker == 0xFF) {  // fill byte before a marker
+                ++at;
+                continue;
+            }
+            if (marker == 0xDA || marker == 0xD9) return false;  // image data or the end: no Exif block
+            if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+                at += 2;
+                continue;
+            }
+            const size_t len = (static_cast<unsigned char>(h[2]) << 8) | static_cast<unsigned char>(h[3]);
+            if (len < 2) return false;
+            if (marker == 0xE1 && len >= 8) {
+                const std::string seg = readAt(f.fd, at + 4, len - 2);
+                if (seg.size() == len - 2 && seg.compare(0, 6, std::string("Exif\0\0", 6)) == 0) {
+                    Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(seg.data()) + 6,
+                                              static_cast<uint32_t>(seg.size() - 6));
+                    return true;
+                }
+            }
+            at += 2 + len;
+        }
+        return false;
+    }
+    const std::string head = readAt(f.fd, 0, static_cast<size_t>(std::min<uint64_t>(size, kMetadataHead)));
+    if (head.empty()) return false;
+    Exiv2::Image::AutoPtr img =
+        Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(head.data()), static_cast<long>(head.size()));
+    if (!img.get()) return false;
+    img->readMetadata();
+    exif = img->exifData();
+    return true;
+}
+
 }  // namespace
 
 namespace K6COMMON {
@@ -84,10 +166,8 @@ rt::VarArray fillLOCNS(rt::Session& s) { return pickList(s, "locatns", "location
 int32_t getPicDate(const std::filesystem::path& picture) {
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
     try {
-        Exiv2::Image::AutoPtr img = Exiv2::ImageFactory::open(picture.string());
-        if (!img.get()) return 0;
-        img->readMetadata();
-        Exiv2::ExifData& exif = img->exifData();
+        Exiv2::ExifData exif;
+        if (!readPictureMetadata(picture, exif)) return 0;
         for (const Exiv2::Exifdatum& d : exif) {
             if (d.tag() != 0x0132 || d.groupName() != "Image") continue;
             if (d.typeId() != Exiv2::asciiString) return 0;

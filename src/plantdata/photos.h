@@ -4,7 +4,9 @@
 //                             photogrs / locatns in their current order, sorted by name; the
 //                             placeholder "None", initno, initno only when the table is empty.
 //   getPicDate                the date of the picture's DateTime tag (306 of the EXIF/TIFF metadata,
-//                             read through exiv2), the empty date (0) when there is none.
+//                             read through exiv2), the empty date (0) when there is none; only
+//                             a regular file is read, and of it only the part holding the
+//                             metadata (a JPEG's Exif segment, the head of other kinds).
 //   testPHDSusage             the one-row cursor wfPHDSusage: the picture's record in picheads and
 //                             the count of its uses in each picture table. Its fields carry the
 //                             ten characters a field name holds: wfphrecno, countpopic, countplpic,

@@ -7,7 +7,9 @@
 //                 "ZZ-Server" for a network folder without the file; empty when the folder code is
 //                 not in pths), diffdrive, gottit. Drives of type 2 are not searched.
 //   checkIfVideo  videotype of the type in phototyp (ignoring case); false for an unknown type.
-//   playVideo     the first players row marked preferred (record order) whose program exists.
+//   playVideo     the first players row marked preferred (record order) whose program exists: a
+//                 program path, a program on PATH, or a command with arguments (a video is given
+//                 after them, never where it could be read as an option).
 //
 // Choices made here:
 //  - A player is started with an argument list (the player, then the video's file), never through
@@ -40,6 +42,11 @@ class ProcessLauncher : public Launcher {
 public:
     bool start(const std::string& program, const std::vector<std::string>& args) override;
 };
+
+// The program and its leading arguments of a stored player: the text as one program path (stored
+// paths with blanks are common), else a command line split into words without a shell whose first
+// word is a program on PATH ("vlc", "mpv") or a path; empty when no such program is here.
+std::vector<std::string> playerCommand(const Volumes& v, const std::string& stored);
 
 // The desktop's default opener, started with the file as its one argument.
 inline constexpr const char* kDesktopOpener = "xdg-open";

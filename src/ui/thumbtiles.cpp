@@ -300,6 +300,11 @@ void thumbs05::rightClick() {
     if (auto* edit = qobject_cast<QAbstractButton*>(screen_.cmdEdit())) edit->click();
 }
 
+std::string NamedTileScreen::findStored(const std::string& stored) {
+    if (onFindStored) return onFindStored(stored);
+    return QFileInfo::exists(QString::fromStdString(stored)) ? stored : std::string();
+}
+
 // ---- thumbs42 ---------------------------------------------------------------------------------
 thumbs42::thumbs42(int n, Thumbs42Screen& screen, QWidget* parent) : Tile(n, parent), screen_(screen) {
     arrow_ = new ImageBox(this);
@@ -319,8 +324,9 @@ void thumbs42::click() {
     if (QWidget* w = screen_.getVidPhoto()) w->hide();
     QWidget* arrow = screen_.imgVidArrow();
     if (rt::trim(cell(a, n, 5).asText()) == "M") {
-        const std::string still = rt::trim(heads.str("VidPicName"));
-        if (!still.empty() && QFileInfo::exists(QString::fromStdString(still))) {
+        const std::string stored = rt::trim(heads.str("VidPicName"));
+        const std::string still = stored.empty() ? std::string() : screen_.findStored(stored);
+        if (!still.empty()) {
             showFile(main, still);
             if (arrow && main) {
                 arrow->move(main->geometry().center());

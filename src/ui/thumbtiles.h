@@ -123,6 +123,9 @@ public:
     virtual TileButtons buttons() = 0;  // cmdPrev and cmdnext
     virtual std::string& timercode() = 0;
     virtual QTimer* pictimer() = 0;
+    // Where a stored path (a drive letter, a network share, a path of this machine) lives here, as
+    // every stored path is found (through the volume layer); empty when it is not here.
+    virtual std::string findStored(const std::string& stored) = 0;
 };
 
 class Thumbs22Screen : public virtual PictureFinder {
@@ -150,6 +153,9 @@ public:
     double picSeq = 0;
     rt::VarArray thumbs;
     std::function<void(NamedTileScreen&)> onGetPicPaxNm, onShowPicdata, onWpicsx;
+    // Finds a stored path here (the screen gives its volume layer); without it a stored path is
+    // taken as a path of this machine.
+    std::function<std::string(const std::string&)> onFindStored;
 
     rt::Session& session() override { return s_; }
     QWidget* tile(int n) override;
@@ -168,6 +174,7 @@ public:
     void getPicPaxNm() override { if (onGetPicPaxNm) onGetPicPaxNm(*this); }
     void showPicdata() override { if (onShowPicdata) onShowPicdata(*this); }
     void wpicsxClick() override { if (onWpicsx) onWpicsx(*this); }
+    std::string findStored(const std::string& stored) override;
     ImageBox* Image1() override { return find<ImageBox>("Image1"); }
     QLineEdit* thumbname() override { return find<QLineEdit>("thumbname"); }
     QLineEdit* justFileNa() override { return find<QLineEdit>("justFileNa"); }

@@ -61,6 +61,7 @@ class AnsweringDialogs : public rt::DialogService {
 public:
     std::vector<rt::MessageSpec> messages;
     std::vector<std::string> waits;
+    std::vector<int> waitTimeouts;  // of each wait window, in milliseconds (negative: no wait)
     std::deque<rt::Answer> answers;
     std::function<void()> onQuestion;  // runs while a question is open (another program at work)
     rt::Answer message(const rt::MessageSpec& spec) override {
@@ -75,7 +76,10 @@ public:
         answers.pop_front();
         return a;
     }
-    void waitWindow(const std::string& text, int) override { waits.push_back(text); }
+    void waitWindow(const std::string& text, int timeoutMs) override {
+        waits.push_back(text);
+        waitTimeouts.push_back(timeoutMs);
+    }
     std::string openFile(const std::string&, const std::string&, const std::string&) override { return {}; }
     std::string pickFolder(const std::string&, const std::string&) override { return {}; }
     std::vector<std::string> texts() const {

@@ -1,6 +1,7 @@
 // Photographers and locations, the date of a picture, the uses of a picture, marked plants and the
 // mirrored label positions.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -36,6 +37,19 @@ TEST(GetPicDate, ReadsTheDateTimeTagOnly) {
     std::ofstream(t / "cut.jpg") << testsupport::readBytes(t / "p0.jpg").substr(0, 40);
     for (const char* f : {"plain.jpg", "notes.jpg", "cut.jpg", "missing.jpg"})
         EXPECT_EQ(K6COMMON::getPicDate(t / f), 0) << f;
+}
+
+TEST(GetPicDate, ReadsOnlyRegularFilesAndOfThemOnlyTheMetadata) {
+    pdtest::TempDir t;
+    ASSERT_EQ(::mkfifo((t / "pipe.jpg").c_str(), 0600), 0);
+    fs::create_directories(t / "folder.jpg");
+    EXPECT_EQ(K6COMMON::getPicDate(t / "pipe.jpg"), 0) << "a FIFO is never opened for reading";
+    EXPECT_EQ(K6COMMON::getPicDate(t / "folder.jpg"), 0);
+    // A picture whose file goes on for 300 MB after its image (a hole: nothing on disk).
+    plantdata::writeJpeg(t / "big.jpg", 16, 12, 0x336699, "2021:06:01 07:08:09");
+    fs::resize_file(t / "big.jpg", 300ull << 20);
+    fs::create_symlink(t / "big.jpg", t / "link.jpg");
+    for (const char* f : {"big.jpg", "link.jpg"}) EXPECT_EQ(K6COMMON::getPicDate(t / f), xb::julianDay(2021, 6, 1)) << f;
 }
 
 TEST(GetPicDate, LeavesTheCallersHandlerInForce) {

@@ -44,12 +44,14 @@ struct VideoDrives {
     }
 };
 
-void pths(rt::Session& s) {
-    rt::VarArray a(2, 3);
+void pths(rt::Session& s, const fs::path& linuxFolder) {
+    rt::VarArray a(3, 3);
     a.at(1, 1) = Value::str(" \\\\nas\\vids\\");
     a.at(1, 2) = Value::number(2);
     a.at(2, 1) = Value::str("D:\\Videos\\");
     a.at(2, 2) = Value::number(1);
+    a.at(3, 1) = Value::str(linuxFolder.string() + "/");
+    a.at(3, 2) = Value::number(3);
     plantdata::storeArray(s, "pths", a);
 }
 
@@ -83,21 +85,27 @@ TEST(GetVIDpaxnm, FindsTheVideoInItsFolderOrOnAnotherDrive) {
         {"network folder", 2, "", "ZZ-Server", false, false, {}},
         {"network folder with the file", 2, "nas/clip.mp4", "\\\\nas\\vids\\CLIP.mp4", false, true, {}},
         {"folder not offered", 7, "d/Videos/CLIP.mp4", "", false, false, {}},
+        {"a Linux folder without the file is not searched on the drives", 3, "", "@linux/CLIP.mp4", false, false, {}},
+        {"a Linux folder with the file", 3, "linux/clip.MP4", "@linux/CLIP.mp4", false, true, {}},
     };
     for (const Case& c : cases) {
         MediaSession m;
         VideoDrives d;
         if (*c.onDisk) d.file(c.onDisk);
         K6COMMON::fillDRVS(m.s, d.v);
-        pths(m.s);
+        fs::create_directories(d.t / "linux");
+        pths(m.s, d.t / "linux");
         m.use("picheads").append({{"PICNO", Value::number(1)}, {"PICPATHCD", Value::number(c.folder)},
                                   {"PICFNAME", Value::str("clip")}, {"PICFTYPE", Value::str("mp4")}});
         K6COMMON::getVIDpaxnm(m.s, d.v);
         const Found f = result(m.s);
-        EXPECT_EQ(f.path, c.path) << c.what;
+        std::string want = c.path;
+        if (want.rfind("@linux/", 0) == 0) want = (d.t / "linux").string() + "/" + want.substr(7);
+        EXPECT_EQ(f.path, want) << c.what;
         EXPECT_EQ(f.diff, c.diff) << c.what;
         EXPECT_EQ(f.got, c.got) << c.what;
         EXPECT_EQ(m.dialogs->waits, c.notices) << c.what;
+        for (int t : m.dialogs->waitTimeouts) EXPECT_LT(t, 0) << c.what << ": the notice must not wait";
     }
 }
 
@@ -163,5 +171,52 @@ TEST(PlayVideo, StartsThePreferredPlayerWithAnArgumentList) {
         for (const auto& msg : m.dialogs->messages) titles.push_back(msg.title);
         EXPECT_EQ(titles, c.titles) << c.what;
         EXPECT_FALSE(m.s.data.used("players")) << c.what;
+    }
+}
+
+TEST(PlayVideo, PlayersOnThePathAndCommandLinesRunWithoutAShell) {
+    struct Case {
+        const char* stored;
+        std::vector<std::string> call;  // "@bin/" stands for the test's program folder, "@video" the video
+    } cases[] = {
+        {"mpv", {"@bin/mpv", "@video"}},
+        {"flatpak run org.videolan.VLC", {"@bin/flatpak", "run", "org.videolan.VLC", "@video"}},
+        {"flatpak run \"a b\" 'c;d' e\\ f", {"@bin/flatpak", "run", "a b", "c;d", "e f", "@video"}},
+        {"mpv; rm -rf x", {}},  // "mpv;" is no program: nothing of the line is run
+        {"notrun --fs", {}},    // not executable
+        {"nosuchplayer", {}},
+        {"flatpak \"open", {}},  // an open quote
+    };
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    for (const Case& c : cases) {
+        MediaSession m;
+        VideoDrives d;
+        d.file("d/Videos/-clip.mp4");
+        const fs::path bin = d.t / "bin";
+        fs::create_directories(bin);
+        for (const char* name : {"mpv", "flatpak"}) {
+            std::ofstream(bin / name) << "#!/bin/sh\n";
+            fs::permissions(bin / name, fs::perms::owner_all);
+        }
+        std::ofstream(bin / "notrun") << "text";
+        setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+        {
+            xb::WorkArea& p = m.useSystem("players");
+            p.append({{"PLAYERFILE", Value::str(c.stored)}, {"PREFERRED", Value::boolean(true)}});
+            m.s.data.close("players");
+        }
+        FakeLauncher l;
+        EXPECT_TRUE(K6COMMON::playVideo(m.s, d.v, l, "D:\\Videos\\-clip.mp4")) << c.stored;
+        setenv("PATH", oldPath.c_str(), 1);
+        ASSERT_EQ(l.started.size(), 1u) << c.stored;
+        const std::string video = (d.t / "d/Videos/-clip.mp4").string();
+        std::vector<std::string> want = c.call;
+        for (std::string& w : want) {
+            if (w.rfind("@bin/", 0) == 0) w = (bin / w.substr(5)).string();
+            if (w == "@video") w = video;
+        }
+        if (want.empty()) want = {plantdata::kDesktopOpener, video};  // no player here: the desktop's opener
+        EXPECT_EQ(l.started[0], want) << c.stored;
+        EXPECT_NE(l.started[0].back().front(), '-') << c.stored << ": a video name is never an option";
     }
 }

@@ -224,6 +224,33 @@ TEST(Thumbs42, AVideoWithoutAStillAndTheRefresh) {
     EXPECT_FALSE(timer->isActive());
 }
 
+TEST(Thumbs42, AVideosStillIsFoundAsStoredPathsAreFound) {
+    PhotoScreen p;
+    const std::filesystem::path still = p.dir.path() / "Pictures" / "Garden" / "pond corner.jpg";
+    std::filesystem::create_directories(still.parent_path());
+    QImage(8, 6, QImage::Format_RGB32).save(QString::fromStdString(still.string()), "JPG");
+    xb::WorkArea& heads = p.s.data.area("picheads");
+    heads.go(2);
+    heads.replace("VidPicName", Value::str("P:\\Pictures\\Garden\\Pond corner.JPG"));
+    std::vector<std::string> asked;
+    p.screen.onFindStored = [&](const std::string& stored) -> std::string {
+        asked.push_back(stored);
+        return stored == "P:\\Pictures\\Garden\\Pond corner.JPG" ? still.string() : std::string();
+    };
+    p.screen.thumbs.resize(1, 5);
+    p.screen.thumbs.at(1, 4) = Value::number(2);
+    p.screen.thumbs.at(1, 5) = Value::str("M");
+    auto* video = p.tile<ui::thumbs42>(1, static_cast<ui::Thumbs42Screen&>(p.screen));
+    p.click(video);
+    EXPECT_EQ(asked, (std::vector<std::string>{"P:\\Pictures\\Garden\\Pond corner.JPG"}));
+    EXPECT_EQ(p.shown(), still.string()) << "the still, not the generic play image";
+    EXPECT_TRUE(p.form.findChild<QWidget*>("imgVidArrow")->isVisible());
+
+    p.screen.onFindStored = [](const std::string&) { return std::string(); };  // the volume is not mounted
+    p.click(video);
+    EXPECT_EQ(p.shown(), "PlayVideo.gif");
+}
+
 TEST(Thumbs22, AccessionLineAndAFileThatIsNotFound) {
     PhotoScreen p;
     rt::VarArray& pths = p.s.vars.declareArray("pths", 1, 3);
