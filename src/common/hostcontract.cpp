@@ -1,8 +1,13 @@
 // The host contract.
 #include "common/hostcontract.h"
 
+#include <cstdio>
+
 #include <QGuiApplication>
 #include <QScreen>
+
+#include "common/messages.h"
+#include "xbase/value.h"
 
 namespace rt {
 
@@ -38,6 +43,24 @@ void declareHostVariables(Session& s) {
                              "getoutprog", "goscreen1", "pShowBalloons", "usepredict", "puMasterOpen", "puShowBoth",
                              "puPrintPdf"})
         v.declare(name, Value::boolean(false));
+}
+
+}  // namespace rt
+
+namespace rt {
+
+void setHostTexts(Session& s) {
+    s.vars.setText("linesep", "\r\r");
+    static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                          "July",    "August",   "September", "October", "November", "December"};
+    VarArray months(12, 1);
+    for (int m = 0; m < 12; ++m) {
+        char code[11];
+        std::snprintf(code, sizeof code, "XR421S%04d", 134 + m);
+        const std::string name = xb::alltrim(HMPROCS::GetMesage(s, kMonths[m], code));
+        months.at(m + 1, 1) = Value::str(name.empty() ? kMonths[m] : name);
+    }
+    s.vars.declareArray("mths", 12, 1) = months;
 }
 
 }  // namespace rt

@@ -13,4 +13,10 @@ namespace rt {
 // pShowBalloons, usepredict, puMasterOpen, puShowBoth (false).
 void declareHostVariables(Session& s);
 
+// Sets the texts the plant services read of the host: linesep, the separator between the sections
+// of assembled notes (a blank line: two carriage returns), and mths, the twelve month names in
+// calendar order in the active language (the message texts XR421S0134 to XR421S0145; the English
+// name where a text is missing or empty).
+void setHostTexts(Session& s);
+
 }  // namespace rt

@@ -179,6 +179,7 @@ void Host::setHostVariables() {
         paths->goTop();
         if (!paths->eof()) v.setText("ugLocPath", xb::alltrim(paths->str("UGLOCPATH")));
     }
+    rt::setHostTexts(s_);
 }
 
 void Host::restoreMenuSize() {

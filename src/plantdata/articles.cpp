@@ -62,6 +62,9 @@ rt::VarArray fillARTS(rt::Session& s) {
     xb::WorkArea& links = s.data.area("artap1");
     xb::WorkArea& articles = s.data.area("articles");
     xb::WorkArea& sources = s.data.area("artsourc");
+    // Without a current plant (past the last record) there is no plant: its empty number would be
+    // the number the genus-only links carry.
+    const bool current = !plants.eof();
     const double plantno = plants.num("plantno");
     const std::string genus = plants.str("genus");
     sources.setOrder("bookmagno");
@@ -73,7 +76,8 @@ rt::VarArray fillARTS(rt::Session& s) {
         links.setOrder("plantno");
         links.seek(Value::number(plantno));
     }
-    addArticles(lines, links, articles, sources, [&](xb::WorkArea& l) { return l.num("plantno") == plantno; },
+    addArticles(lines, links, articles, sources,
+                [&](xb::WorkArea& l) { return current && l.num("plantno") == plantno; },
                 "There are no articles for this plant");
 
     lines.push_back({std::string(100, '-')});

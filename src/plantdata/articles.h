@@ -12,7 +12,8 @@
 // Choices made here:
 //  - a link to an article that does not exist or is deleted is passed over;
 //  - a number wider than its column widens the line rather than being cut;
-//  - a plant without a genus has no genus articles (a blank genus would match every link).
+//  - a plant without a genus has no genus articles (a blank genus would match every link);
+//  - with no current plant (end of file) there are no articles of either kind.
 // Leaves `artsourc` in order bookmagno, `articles` in order artno, `artap1` in order genus; writes
 // nothing to disk.
 #pragma once

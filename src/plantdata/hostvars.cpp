@@ -9,7 +9,7 @@ const std::vector<std::string>& hostVariableNames() {
         // text
         "fipath", "progspath", "datefmt", "puuserfont", "puVersText", "tutorde", "olangname",
         "ugLocPath", "mesage", "tavracode", "sysissue", "puUserGuid", "pureportdir", "puSearchHost",
-        "puProductAddress",
+        "puProductAddress", "linesep",
         // number
         "puusercd", "punagcount", "pufontsize", "eflag", "oflag", "tutorno", "stepno", "altlangno",
         "scrwidth", "scrheight", "addtofont",

@@ -14,6 +14,7 @@
 #include "common/text.h"
 #include "plantdata/catalog.h"
 #include "plantdata/plname.h"
+#include "plantdata/pubvars.h"
 #include "plantdata/units.h"
 #include "xbase/error.h"
 #include "xbase/workarea.h"
@@ -247,6 +248,8 @@ void fillplts(rt::Session& s, std::string_view genus) {
         }
     }
     names.finish();
+    // The quantity column of every row is 0; a public qty is left holding the last row's.
+    if (!genera.empty()) plantdata::assignExisting(s, "qty", Value::number(0));
     s.vars.setLogical("hasdivs", anyDivisions(s, genera));
     setPlts(s, out.finish(), {"None", initno, Value::number(0)});
     s.data.select("plants");
@@ -294,11 +297,10 @@ void fillplts2(rt::Session& s, int gardenerRow, int areaRow) {
     const Value initno = s.vars.get("initno");
     const Row placeholder{"None", initno, Value::number(0)};
     double grno = 0, area = 0;
-    if (gardenerRow == 0 || areaRow == 0) {
+    if (!gardenAndArea(s, gardenerRow, areaRow, grno, area)) {
         setPlts(s, {}, placeholder);
         return;
     }
-    gardenAndArea(s, gardenerRow, areaRow, grno, area);
     xb::WorkArea& po = orderCursor(s, {{"plname", 'C', 120, 0},   {"plantno", 'N', 6, 0},
                                        {"plixname", 'C', 120, 0}, {"abrcollect", 'C', 20, 0},
                                        {"plgroup", 'C', 9, 0},    {"havepic", 'C', 12, 0},
@@ -335,11 +337,10 @@ void fillpltsSP(rt::Session& s, int gardenerRow, int areaRow) {
     const Value initno = s.vars.get("initno");
     const Row placeholder{"None", initno, initno};
     double grno = 0, area = 0;
-    if (gardenerRow == 0 || areaRow == 0) {
+    if (!gardenAndArea(s, gardenerRow, areaRow, grno, area)) {
         setPlts(s, {}, placeholder);
         return;
     }
-    gardenAndArea(s, gardenerRow, areaRow, grno, area);
     enum RowType { Heading = 1, Specimen = 2, NoSpecimens = 3 };
     xb::WorkArea& po = orderCursor(s, {{"plname", 'M', 4, 0},      {"plantno", 'N', 6, 0},
                                        {"plixname", 'C', 120, 0},  {"abrcollect", 'C', 20, 0},

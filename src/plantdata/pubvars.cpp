@@ -198,7 +198,7 @@ void setpubvars(rt::Session& s) {
 
 void relpubvars(rt::Session& s) {
     for (const auto& v : suiteVars())
-        if (!v.kept) s.vars.release(v.name);
+        if (!v.kept && !plantdata::isHostVariable(v.name)) s.vars.release(v.name);  // the host's stay
     for (const char* n : kAlsoReleased) s.vars.release(n);
     releaseFields(s, "plants");
     releaseFields(s, "grconfig");

@@ -23,9 +23,12 @@ std::string option(const rt::Session& s, std::string_view name) {
     return xb::alltrim(v->scalar.text);
 }
 
+// A value that rounds to nothing is 0, never "-0".
+double noNegativeZero(double r) { return r == 0 ? 0.0 : r; }
+
 // Without decimals when whole, else with one (the value rounded to one decimal first).
 std::string oneDecimal(double v) {
-    const double r = roundHalfAway(v, 1);
+    const double r = noNegativeZero(roundHalfAway(v, 1));
     char buf[64];
     if (r == std::trunc(r))
         std::snprintf(buf, sizeof buf, "%.0f", r);
@@ -103,7 +106,7 @@ std::string cvsizes(const rt::Session& s, double size1, double size2, std::strin
             if (u == 'M') return oneDecimal(size / 1000);
             if (u == 'C') return oneDecimal(size / 10);
             char buf[64];
-            std::snprintf(buf, sizeof buf, "%.0f", roundHalfAway(size, 0));
+            std::snprintf(buf, sizeof buf, "%.0f", noNegativeZero(roundHalfAway(size, 0)));
             return std::string(buf);
         };
     }
@@ -192,17 +195,17 @@ std::string getcsize(double size1, double size2) {
 std::string cvflsize(double size1, double size2) { return getcsize(size1, size2); }
 
 int mthscton(const rt::Session& s, int month) {
+    if (month < 1 || month > 12)
+        throw xb::Error(xb::err::InvalidArgument, "A month is 1 to 12, not " + std::to_string(month));
     if (option(s, "hemisphere") == "N") return month;
     return month + 6 > 12 ? month - 6 : month + 6;
 }
 
 std::string mthsntoc(const rt::Session& s, int month) {
-    if (month < 1 || month > 12)
-        throw xb::Error(xb::err::InvalidArgument, "A month is 1 to 12, not " + std::to_string(month));
+    const int m = mthscton(s, month);
     const rt::Var* v = s.vars.find("mths");
     if (!v || v->type != rt::VarType::Array || !v->array)
         throw xb::Error(xb::err::VariableNotFound, "Variable 'MTHS' is not found");
-    const int m = mthscton(s, month);
     return v->array->at(v->array->cols == 1 ? m : 1, v->array->cols == 1 ? 1 : m).asText();
 }
 

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/hostcontract.h"
 #include "common/months.h"
 #include "common/tabfile.h"
 #include "common/tables.h"
@@ -48,6 +49,28 @@ protected:
         return out;
     }
 };
+
+// The host's month names and notes separator, which the plant services read.
+TEST_F(MonthsTest, TheHostsMonthNamesFollowTheActiveLanguage) {
+    addMonths({3}, [](int m) { return m == 1 ? "Enero" : m == 2 ? "" : "Mies " + std::to_string(m); });
+    struct Case {
+        bool other;
+        std::vector<std::string> first3;  // January, February, March
+        std::string december;
+    } cases[] = {
+        {false, {"January", "February", "March"}, "December"},
+        {true, {"Enero", "February", "March"}, "Mies 12"},  // an empty or missing text: the English name
+    };
+    for (const Case& c : cases) {
+        s.vars.setLogical("PA_altlang", c.other);
+        rt::setHostTexts(s);
+        const rt::VarArray& m = s.vars.array("mths");
+        ASSERT_EQ(m.rows * m.cols, 12);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(m.at(i + 1, 1).asText(), c.first3[static_cast<size_t>(i)]) << c.other;
+        EXPECT_EQ(m.at(12, 1).asText(), c.december);
+        EXPECT_EQ(s.vars.text("linesep"), "\r\r");
+    }
+}
 
 TEST_F(MonthsTest, TwelveNamesInNameOrderWithTheirLastDays) {
     addMonths();

@@ -93,3 +93,17 @@ TEST_F(Articles, EverySourceKind) {
 }
 
 }  // namespace
+
+TEST_F(Articles, NoCurrentPlantHasNoArticles) {
+    article(12, 0, "A genus article", 0);
+    link(12, 0, "Acer");  // a genus-only link: its plant number is 0, as an empty plant's is
+    link(12, 0, "");      // a link with neither
+    auto& p = s.data.area("plants");
+    p.goBottom();
+    p.skip();
+    ASSERT_TRUE(p.eof());
+    EXPECT_EQ(lines(), (std::vector<std::string>{kLong + "|0|0", "Articles linked to this Plant|0|0", kShort + "|0|0",
+                                                 "There are no articles for this plant|0|0", kLong + "|0|0",
+                                                 "Articles linked to this Genus|0|0", kShort + "|0|0",
+                                                 "There are no articles linked to this Genus|0|0"}));
+}

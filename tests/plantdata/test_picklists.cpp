@@ -125,6 +125,17 @@ TEST_F(PickLists, SpecimensOfAGardenArea) {
     HM004P01::fillplts2(s, 0, 1);
     EXPECT_EQ(rows(), (std::vector<std::string>{"None|999999999|0"}));
     EXPECT_TRUE(s.vars.logical("hasdivs"));
+    // A row beyond its array chooses nothing either: gardener 0's area 0 is not listed.
+    gardens(0, 0, a);
+    specimen(a, 4, 0, 0, "GR-0", "Nowhere", 1, 1, 1, 1, 1);
+    for (const auto& [g, ar] : {std::pair{3, 1}, std::pair{1, 3}}) {
+        HM004P01::fillpltsSP(s, g, ar);
+        EXPECT_EQ(rows(), (std::vector<std::string>{"None|999999999|999999999"})) << g << "," << ar;
+        EXPECT_EQ(s.vars.number("npubvar1"), 7);
+        HM004P01::fillplts2(s, g, ar);
+        EXPECT_EQ(rows(), (std::vector<std::string>{"None|999999999|0"})) << g << "," << ar;
+        EXPECT_TRUE(s.vars.logical("hasdivs"));
+    }
 
     // The plain garden-area list: no phantom row for the missing plant.
     s.data.area("plantpic").append({{"PICNO", Value::number(1)}, {"PLANTNO", Value::number(b)}});
@@ -154,7 +165,9 @@ TEST_F(PickLists, PlantsOfAGenusByName) {
     plant("Betula", 3, "nana", "");
     s.data.area("genstru").append({{"GENUSCD", Value::number(2)}, {"SONCD", Value::number(1)},
                                    {"DIVDESC", Value::str("Section")}});
+    s.vars.declare("qty", Value::number(5));
     HM004P01::fillplts(s, "Acer");
+    EXPECT_EQ(s.vars.number("qty"), 0) << "left holding the last row's quantity";
     EXPECT_EQ(rows(), (std::vector<std::string>{"Acer campestre|4|0", "Acer palmatum Collector A (red) [SHRUB]|3|0",
                                                 "Acer palmatum Collector B (red) [SHRUB]|2|0", "Aceriphyllum rossii|1|0"}));
     EXPECT_TRUE(s.vars.logical("hasdivs"));  // Aceriphyllum has divisions, though Acer does not

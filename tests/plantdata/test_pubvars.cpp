@@ -65,6 +65,7 @@ void check(rt::Session& s, const std::vector<Expect>& table, bool released) {
 TEST_F(PubVars, LifecycleOfTheSuiteVariables) {
     prepare();
     s.vars.declare("newerror");  // an existing variable is set; statmesage is not declared
+    s.vars.setText("linesep", "\r\r");  // the host's: kept through set and release
     HM004P01::setpubvars(s);
     const std::vector<Expect> table = {
         {"callcode", Value::str(std::string(10, ' ')), true},
@@ -114,6 +115,7 @@ TEST_F(PubVars, LifecycleOfTheSuiteVariables) {
     check(s, table, true);
     EXPECT_FALSE(s.vars.exists("grx"));
     EXPECT_TRUE(s.vars.exists("fipath"));
+    EXPECT_EQ(s.vars.text("linesep"), "\r\r");
 }
 
 TEST_F(PubVars, OlderConfigurationGetsThePotDefaults) {

@@ -33,6 +33,9 @@ TEST(Units, Cvsizes) {
         {5, 5, "DC", "M", "0.5cm"},          {25, 25, "DC", "M", "2.5cm"},
         {2.5, 2.5, "Dm", "M", "3mm"},        {228.6, 228.6, "QF", "I", "¾ft"},
         {266.7, 266.7, "QF", "I", "1ft"},    {3.175, 3.175, "QI", "I", "¼in"},
+        // a small negative size rounds to 0, never "-0"
+        {-10, -10, "DM", "M", "0m"},         {-0.4, -0.4, "Dm", "M", "0mm"},
+        {-10, -10, "DF", "I", "0ft"},        {-1200, -1200, "DM", "M", "-1.2m"},
     };
     rt::Session s;
     for (const auto& c : cases)
@@ -98,6 +101,13 @@ TEST(Months, ShiftByHemisphere) {
     withSystem(s, "M", "N");
     EXPECT_EQ(HM004P01::mthsntoc(s, 7), "July");
     EXPECT_EQ(HM004P01::mthscton(s, 3), 3);
+    for (const char* hemi : {"N", "S"}) {
+        withSystem(s, "M", hemi);
+        for (int bad : {0, 13, -1}) {
+            EXPECT_THROW(HM004P01::mthscton(s, bad), xb::Error) << hemi << " " << bad;
+            EXPECT_THROW(HM004P01::mthsntoc(s, bad), xb::Error) << hemi << " " << bad;
+        }
+    }
 }
 
 TEST(Months, FlowerMonthSwapTwiceIsTheIdentity) {
