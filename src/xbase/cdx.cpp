@@ -381,11 +381,11 @@ public:
     }
 
 private:
-    // Damage found while writing (under the table lock: no other writer's half-done change can be
-    // mistaken for it) is kept: later writes are refused until a rebuild.
-    // A write that fails takes back what it wrote into the file (every tag of this write: the
-    // pages as they were when the table's write began); damage met is marked in the file, so that
-    // no other process of this engine writes onto it either.
+    // A write that fails takes back what it wrote into the file (for every tag of the table's
+    // write: the pages as they were when it began). Damage found while writing (under the table
+    // lock: no other writer's half-done change can be mistaken for it) is kept, later writes are
+    // refused until a rebuild, and damage of the index file is marked in it, so that no other
+    // process of this engine writes onto it either.
     template <class F>
     auto guarded(F f) -> decltype(f()) {
         try {
@@ -734,7 +734,7 @@ public:
         // since would get wrong keys.
         for (auto& t : tags_)
             if (t->wasRedefined()) throw Error(err::IndexMismatch, t->reason());
-        file_->beginChange();
+        file_->beginChange(headSize_);
     }
 
     // Whether a write marked the file as damaged (the header as refreshAll() read it).
@@ -805,6 +805,7 @@ public:
         for (auto& t : tags_) end = std::max(end, t->tree().header() + 12);
         std::vector<uint8_t>& head = headBuf_;
         const uint64_t size = file_->size();
+        headSize_ = size;
         if (end <= 256 * 1024 && end <= size) {
             if (head.size() < end) head.resize(end);
             file_->read(0, head.data(), end);
@@ -1011,6 +1012,7 @@ private:
     std::vector<std::shared_ptr<CdxTag>> tags_;
     std::shared_ptr<CdxShared> shared_ = std::make_shared<CdxShared>();
     std::vector<uint8_t> headBuf_;
+    uint64_t headSize_ = 0;  // the file's size when refreshAll() read the headers
 };
 
 }  // namespace

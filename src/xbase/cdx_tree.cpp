@@ -282,12 +282,12 @@ void PageFile::noteHeader(uint64_t off, const void* buf, size_t n) {
     memcpy(seen_ + (from - 4), static_cast<const uint8_t*>(buf) + (from - off), size_t(to - from));
 }
 
-void PageFile::beginChange() {
+void PageFile::beginChange(std::optional<uint64_t> known) {
     if (readOnly_) return;
     savedCount_ = 0;
     journaling_ = true;
     damageFound_ = false;
-    journalSize_ = size();
+    journalSize_ = known ? *known : size();
     highestCounter_ = be32(seen_ + 4);
 }
 

@@ -124,7 +124,8 @@ public:
     // first write into each page saves the page as it was; rollBack() puts the saved pages back
     // and cuts what grew, then bumps the counter past every value written meanwhile. The saved
     // pages are dropped by the next beginChange(), by endChange() and when the lock is released.
-    void beginChange();
+    // SIZE: the file's size when the caller has just read it.
+    void beginChange(std::optional<uint64_t> size = std::nullopt);
     void endChange();
     // False when nothing was written since beginChange().
     bool rollBack();

@@ -202,20 +202,24 @@ TEST(CdxSamples, LeavesAnotherEnginePackedFullTakeNewKeysAndLoseOld) {
         std::function<void(DbfTable&)> write;
         const char* seek;
         uint32_t found;
+        int leavesRepacked;  // leaves of the file whose keys were written again (-1: not counted)
     };
     const Case cases[] = {
-        {"append K0001 B", [](DbfTable& t) { EXPECT_EQ(t.append({{0, Value::str("K0001 B")}}), 601u); }, "K0001 B", 601},
-        {"a key moves out of a full leaf", [](DbfTable& t) { t.put(4, {{0, Value::str("K9999")}}); }, "K9999", 4},
+        {"append K0001 B", [](DbfTable& t) { EXPECT_EQ(t.append({{0, Value::str("K0001 B")}}), 601u); }, "K0001 B", 601, 1},
+        {"a key moves out of a full leaf", [](DbfTable& t) { t.put(4, {{0, Value::str("K9999")}}); }, "K9999", 4, 2},
         {"keys of many leaves renamed",
          [](DbfTable& t) {
              for (uint32_t r = 2; r <= 300; r += 2) t.put(r, {{0, Value::str("Z" + std::to_string(r))}});
          },
-         "Z100", 100},
+         "Z100", 100, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        for (const char* f : {"S.DBF", "S.cdx"}) fs::copy_file(fixture / f, dir / f);
+        for (const char* f : {"S.DBF", "S.cdx"}) {
+            fs::copy_file(fixture / f, dir / f);
+            fs::permissions(dir / f, fs::perms::owner_read | fs::perms::owner_write);
+        }
         auto t = DbfTable::openFile(dir / "S.DBF");
         ASSERT_EQ(t->recordCount(), 600u);
         ASSERT_NO_THROW(c.write(*t));
@@ -224,6 +228,15 @@ TEST(CdxSamples, LeavesAnotherEnginePackedFullTakeNewKeysAndLoseOld) {
         auto e = tag->seek(c.seek);
         ASSERT_TRUE(e);
         EXPECT_EQ(e->recno, c.found);
+        // The other leaves keep their keys as the other engine packed them (only their sibling
+        // links may change).
+        if (c.leavesRepacked >= 0) {
+            std::string was = readBytes(fixture / "S.cdx"), now = readBytes(dir / "S.cdx");
+            int repacked = 0;
+            for (size_t off = 1024; off + 512 <= was.size(); off += 512)
+                if (was[off] == 2 && was.compare(off + 12, 500, now, off + 12, 500) != 0) ++repacked;
+            EXPECT_EQ(repacked, c.leavesRepacked);
+        }
         RunResult check = xbtool({"check", (dir / "S.DBF").string()});
         EXPECT_EQ(check.status, 0) << check.out << check.err;
         RefResult ref = readReference(dir / "S.cdx");
