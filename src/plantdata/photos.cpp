@@ -180,12 +180,12 @@ int32_t getPicDate(const std::filesystem::path& picture) {
 }
 
 void testPHDSusage(rt::Session& s, double picno, Build build) {
-    // Field names are kept to the ten characters a table field holds ("countplpics" -> "countplpic").
+    // A cursor keeps its fields' whole names (a table file would cut them to ten characters).
     std::vector<xb::FieldSpec> f = {{"wfphrecno", 'N', 6, 0}};
-    if (build == Build::Current) f.push_back({"countpopic", 'N', 5, 0});
-    for (const char* n : {"countplpic", "countgapic", "countwpdet", "countwpgga", "countwpgpl"})
+    if (build == Build::Current) f.push_back({"countpopics", 'N', 5, 0});
+    for (const char* n : {"countplpics", "countgapics", "countwpdets", "countwpgga", "countwpgpl"})
         f.push_back({n, 'N', 5, 0});
-    f.push_back({"targetfoun", 'L', 1, 0});
+    f.push_back({"targetfound", 'L', 1, 0});
     // Read the tables first: a table that is not open raises its error before the cursor changes.
     xb::WorkArea& heads = s.data.area("picheads");
     xb::ValueMap row;
@@ -197,10 +197,10 @@ void testPHDSusage(rt::Session& s, double picno, Build build) {
             row["WFPHRECNO"] = Value::number(heads.recno());
             if (build == Build::Current)
                 if (xb::WorkArea* pots = s.data.find("potPICS"))
-                    row["COUNTPOPIC"] = Value::number(countUses(s, *pots, "PICNOxPPP", key10, "picno", picno));
-            row["COUNTPLPIC"] = Value::number(countUses(s, s.data.area("plantpic"), "PICNOxPLNO", key10, "picno", picno));
-            row["COUNTGAPIC"] = Value::number(countUses(s, s.data.area("gardpics"), "PICXGXAXS", key10, "picno", picno));
-            row["COUNTWPDET"] = Value::number(countUses(s, s.data.area("WPdets"), "wspicno", key10, "wspicno", picno));
+                    row["COUNTPOPICS"] = Value::number(countUses(s, *pots, "PICNOxPPP", key10, "picno", picno));
+            row["COUNTPLPICS"] = Value::number(countUses(s, s.data.area("plantpic"), "PICNOxPLNO", key10, "picno", picno));
+            row["COUNTGAPICS"] = Value::number(countUses(s, s.data.area("gardpics"), "PICXGXAXS", key10, "picno", picno));
+            row["COUNTWPDETS"] = Value::number(countUses(s, s.data.area("WPdets"), "wspicno", key10, "wspicno", picno));
             row["COUNTWPGGA"] = Value::number(countUses(s, s.data.area("wsGApics"), "wspicno", keyN, "wspicno", picno));
             row["COUNTWPGPL"] = Value::number(countUses(s, s.data.area("wsPlpics"), "wspicno", keyN, "wspicno", picno));
         }

@@ -8,9 +8,9 @@
 //                             a regular file is read, and of it only the part holding the
 //                             metadata (a JPEG's Exif segment, the head of other kinds).
 //   testPHDSusage             the one-row cursor wfPHDSusage: the picture's record in picheads and
-//                             the count of its uses in each picture table. Its fields carry the
-//                             ten characters a field name holds: wfphrecno, countpopic, countplpic,
-//                             countgapic, countwpdet, countwpgga, countwpgpl, targetfoun.
+//                             the count of its uses in each picture table, in fields of their
+//                             whole names: wfphrecno, countpopics, countplpics, countgapics,
+//                             countwpdets, countwpgga, countwpgpl, targetfound.
 //   getLasooed                whether a plant is marked on a garden-area picture.
 //
 // getPicDate catches every failure of the reading itself and touches no error handler: the handler

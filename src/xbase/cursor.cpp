@@ -7,7 +7,7 @@ std::shared_ptr<MemCursor> MemCursor::create(std::string name, const std::vector
     std::shared_ptr<MemCursor> c(new MemCursor());
     c->name_ = std::move(name);
     c->codePage_ = &CodePage::forNumber(codePage);
-    c->recordLength_ = layoutFields(fields, c->fields_, true);
+    c->recordLength_ = layoutFields(fields, c->fields_, true, 128);
     c->rawFields_ = c->fields_;
     return c;
 }

@@ -813,7 +813,8 @@ Value RecordImage::value(int field) const {
 // ---------------------------------------------------------------------------------------------
 // Field layout of new tables
 
-uint16_t layoutFields(const std::vector<FieldSpec>& specs, std::vector<FieldDef>& out, bool memo4Bytes) {
+uint16_t layoutFields(const std::vector<FieldSpec>& specs, std::vector<FieldDef>& out, bool memo4Bytes,
+                      size_t longestName) {
     out.clear();
     if (specs.empty()) throw Error(err::InvalidArgument, "A table needs at least one field");
     if (specs.size() > 255) throw Error(err::InvalidArgument, "A table has at most 255 fields");
@@ -827,7 +828,8 @@ uint16_t layoutFields(const std::vector<FieldSpec>& specs, std::vector<FieldDef>
             return Error(err::InvalidArgument, "Invalid field " + (s.name.empty() ? std::string("''") : s.name) +
                                                    ": " + why);
         };
-        if (f.name.empty() || f.name.size() > 10) throw bad("a name has 1 to 10 characters");
+        if (f.name.empty() || f.name.size() > longestName)
+            throw bad("a name has 1 to " + std::to_string(longestName) + " characters");
         if (!((f.name[0] >= 'A' && f.name[0] <= 'Z') || f.name[0] == '_')) throw bad("a name starts with a letter");
         for (char c : f.name)
             if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) throw bad("letters, digits and _ only");

@@ -497,7 +497,10 @@ private:
 std::optional<double> parseNumberText(std::string_view s);
 
 // Field layout helper shared by DbfTable::create and MemCursor::create: fills offsets, fixed widths
-// and validates names/widths (throws Error(InvalidArgument)). Returns the record length.
-uint16_t layoutFields(const std::vector<FieldSpec>& specs, std::vector<FieldDef>& out, bool memo4Bytes);
+// and validates names/widths (throws Error(InvalidArgument)). Returns the record length. A table
+// file's field names hold 10 characters; a cursor lives in memory and keeps its fields' whole
+// names (LONGESTNAME 128).
+uint16_t layoutFields(const std::vector<FieldSpec>& specs, std::vector<FieldDef>& out, bool memo4Bytes,
+                      size_t longestName = 10);
 
 }  // namespace xb

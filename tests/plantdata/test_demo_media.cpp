@@ -51,8 +51,8 @@ TEST(DemoMedia, PicturesAndTheMasterAreFoundThroughTheDriveMap) {
     EXPECT_EQ(v.find(K6COMMON::getTNpath(s)), h.data / "Pictures" / "Thumbs" / "");
     K6COMMON::testPHDSusage(s, 1);
     xb::WorkArea& use = s.data.area("wfPHDSusage");
-    EXPECT_EQ(use.num("countgapic"), 1);
-    EXPECT_EQ(use.num("countwpdet"), 1);
+    EXPECT_EQ(use.num("countgapics"), 1);
+    EXPECT_EQ(use.num("countwpdets"), 1);
     EXPECT_TRUE(K6COMMON::getLasooed(s, 1, s.data.area("picdets").num("plantno")));
 
     // The master beside the demo, and a copy of a plant whose genus and family the demo lacks.

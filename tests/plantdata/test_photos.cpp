@@ -85,10 +85,12 @@ std::vector<double> usage(rt::Session& s) {
     EXPECT_EQ(wf.recordCount(), 1u);
     wf.goTop();
     std::vector<double> r;
-    for (const char* f : {"wfphrecno", "countpopic", "countplpic", "countgapic", "countwpdet", "countwpgga",
+    // The names the interface gives, whole (a cursor is not held to a table file's ten characters).
+    for (const char* f : {"wfphrecno", "countpopics", "countplpics", "countgapics", "countwpdets", "countwpgga",
                           "countwpgpl"})
         r.push_back(wf.table().fieldIndex(f) < 0 ? -1 : wf.num(f));
-    EXPECT_FALSE(wf.logical("targetfoun"));
+    EXPECT_FALSE(wf.logical("targetfound"));
+    EXPECT_LT(wf.table().fieldIndex("countplpic"), 0);
     return r;
 }
 
