@@ -17,9 +17,13 @@ bool tableExists(const std::filesystem::path& folder, std::string_view name) {
     return !xb::DbfTable::findFile(folder, name, "dbf").empty();
 }
 
+std::string indexDamageText(xb::WorkArea& wa) {
+    if (!wa.table().indexDamage()) return {};
+    return "The index of table " + wa.alias() + " cannot be used: " + wa.table().writeBlockReason();
+}
+
 void reportIndexDamage(Session& s, xb::WorkArea& wa) {
-    if (const int number = wa.table().indexDamage())
-        raiseError(s, number, "The index of table " + wa.alias() + " cannot be used: " + wa.table().writeBlockReason());
+    if (const int number = wa.table().indexDamage()) raiseError(s, number, indexDamageText(wa));
 }
 
 UseTable::UseTable(Session& s, std::string_view name, std::string_view alias,

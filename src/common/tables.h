@@ -22,6 +22,9 @@ bool tableExists(const std::filesystem::path& folder, std::string_view name);
 // pass for a table without that index (an older database). Returns when the handler lets the
 // program go on.
 void reportIndexDamage(Session& s, xb::WorkArea& wa);
+// The text of that failure ("The index of table ... cannot be used: ..."); empty when the index is
+// sound (for callers that report it in a message of their own).
+std::string indexDamageText(xb::WorkArea& wa);
 
 class UseTable {
 public:

@@ -129,10 +129,26 @@ const std::vector<std::string>& editValueNames() {
     return names;
 }
 
+namespace {
+
+// An edit value by its variable. The flags fragrant, cutflower and dwarf are fields that the plant
+// tables the suite makes do not have: without the field (and so without its variable) a flag is
+// not set. Any other missing variable is the caller's error (12).
+Value editValue(rt::Session& s, const std::string& name) {
+    if (s.vars.exists(name)) return s.vars.get(name);
+    if (name == "fragrant" || name == "cutflower" || name == "dwarf") {
+        const xb::WorkArea* plants = s.data.find("plants");
+        if (!plants || plants->tablePtr()->fieldIndex(name) < 0) return Value::boolean(false);
+    }
+    return s.vars.get(name);
+}
+
+}  // namespace
+
 void fillmvs(rt::Session& s) {
     const auto& names = editValueNames();
     rt::VarArray mvs(static_cast<int>(names.size()), 1);
-    for (size_t i = 0; i < names.size(); ++i) mvs.at(static_cast<int>(i) + 1) = s.vars.get(names[i]);
+    for (size_t i = 0; i < names.size(); ++i) mvs.at(static_cast<int>(i) + 1) = editValue(s, names[i]);
     setArray(s, "mvs", mvs);
     s.vars.setNumber("speciesdx", 21);
 }

@@ -24,6 +24,8 @@
 //    trimmed and unique ignoring case and blanks, the code taken under the table lock; the done
 //    description, which the care classification screen requires, is the description itself;
 //  - valmvs compares whole texts (trailing blanks ignored), so a text cut short counts as a change;
+//  - the flags fragrant, cutflower and dwarf, which the suite's plant tables lack, count as not set
+//    (false) when neither the field nor its variable exists;
 //  - a lookup text the table's code page cannot hold finds nothing.
 #pragma once
 #include <string>

@@ -81,10 +81,16 @@ void openMaster(rt::Session& s, const plantdata::Volumes& v, const std::string& 
 
     rt::UseTable dblist(s, "dblist");
     dblist->setOrder("");
-    if (cKnown)
-        for (dblist->goTop(); !dblist->eof(); dblist->skip())
-            if (xb::iequalsAscii(rt::trim(dblist->str("odrvletter")), "c") && dblist->str("vserialno") != cSerial)
-                dblist->replace("vserialno", Value::str(cSerial));
+    // The refresh is a convenience: a list the user cannot write keeps its serials.
+    if (cKnown && !dblist->table().readOnly()) {
+        try {
+            for (dblist->goTop(); !dblist->eof(); dblist->skip())
+                if (xb::iequalsAscii(rt::trim(dblist->str("odrvletter")), "c") && dblist->str("vserialno") != cSerial)
+                    dblist->replace("vserialno", Value::str(cSerial));
+        } catch (const xb::Error& e) {
+            if (e.number() != xb::err::ReadOnly) throw;
+        }
+    }
 
     const std::string fipath = s.vars.textOr("fipath", "");
     std::string failure = "Select another database";
@@ -137,11 +143,21 @@ void openMaster(rt::Session& s, const plantdata::Volumes& v, const std::string& 
             failure = "Required Master Database files could not be found\n\nMaster Database details: \n" + folder;
             break;
         }
-        try {
-            for (const MasterAlias& m : kMasterTables) s.data.use(*local, m.table, m.alias);
-        } catch (...) {
+        // Opened as the plant database is: a damaged file or index is one more reason the master
+        // is not opened, and the suite goes on without it.
+        std::string damage;
+        for (const MasterAlias& m : kMasterTables) {
+            try {
+                damage = rt::indexDamageText(s.data.use(*local, m.table, m.alias));
+            } catch (const xb::Error& e) {
+                damage = "Table " + std::string(m.table) + ": " + e.what();
+            }
+            if (!damage.empty()) break;
+        }
+        if (!damage.empty()) {
             closeMaster(s);
-            throw;
+            failure = "A file of the Master Database is damaged\n\n" + damage + "\n\nMaster Database details: \n" + folder;
+            break;
         }
         s.vars.setLogical("puMasterOpen", true);
         wfm.replace({{"vserialno", Value::str(rowSerial)},

@@ -379,6 +379,10 @@ void fillpltsSP(rt::Session& s, int gardenerRow, int areaRow) {
         std::vector<Spec> found;
         const int sPlant = st.requireField("plantno"), sNo = st.requireField("specimenno"),
                   sGr = st.requireField("grno"), sArea = st.requireField("gnareacd");
+        // Older data folders lack this tag: its order is then built in memory, and the user's index
+        // file is left as it is.
+        if (!sp.table().tag("grxacd"))
+            sp.table().addMemoryOrder({"grxacd", plantdata::tableDef("specimen").tag("grxacd")->expr});
         if (seekFrom(s, sp, "grxacd", plantdata::str10(grno) + plantdata::str10(area)))
             for (; !sp.eof() && sp.num(sGr) == grno && sp.num(sArea) == area; sp.skip())
                 found.push_back({sp.num(sPlant), sp.num(sNo), sp.recno(), sp.num(sQty), sp.num(sPer), sp.num(sPrice),

@@ -43,6 +43,7 @@ void fillplts(rt::Session& s, std::string_view genus);
 void fillpltsCult(rt::Session& s, double genuscd);
 void fillpltsco(rt::Session& s, double genuscd);
 void fillplts2(rt::Session& s, int gardenerRow, int areaRow);
+// (Without the tag grxacd of specimen, as in older data folders, its order is built in memory.)
 void fillpltsSP(rt::Session& s, int gardenerRow, int areaRow);
 void fillpics(rt::Session& s, int gardenerRow, int areaRow);
 

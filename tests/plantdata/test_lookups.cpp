@@ -2,6 +2,7 @@
 // over real table files in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,62 @@ TEST_F(Lookups, TestinAndTheEditSnapshot) {
     s.vars.setText("genus", "genus");  // trailing blanks only: no change
     HM004P01::valmvs(s);
     EXPECT_FALSE(s.vars.logical("errors"));
+}
+
+// The plant tables the suite makes have no fields fragrant, cutflower and dwarf, so a screen that
+// takes the edit values from the record has no such variables: those flags are then not set. A
+// variable of the same name still counts; any other missing value is the caller's error 12.
+TEST_F(Lookups, EditSnapshotFlagsThePlantTableLacks) {
+    const std::set<std::string> lacking = {"fragrant", "cutflower", "dwarf"};
+    for (const char* f : {"fragrant", "cutflower", "dwarf"}) ASSERT_EQ(plantdata::tableDef("plants").field(f), nullptr);
+    const auto& names = HM004P01::editValueNames();
+    struct Case {
+        const char* what;
+        bool plantsOpen;
+        const char* flagVariable;  // declared true; null for none
+        const char* released;      // another value taken away; null for none
+        std::string flags;         // fragrant, cutflower, dwarf as stored in mvs; "" for error 12
+    } cases[] = {
+        {"plants open", true, nullptr, nullptr, "FFF"},
+        {"plants not open", false, nullptr, nullptr, "FFF"},
+        {"a variable of the name", true, "dwarf", nullptr, "FFT"},
+        {"another value missing", true, nullptr, "colour", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.plantsOpen && !s.data.used("plants")) {
+            if (xb::DbfTable::findFile(h.data, "plants", "dbf").empty())
+                table("plants");
+            else
+                s.data.use(h.data, "plants");
+        }
+        if (!c.plantsOpen && s.data.used("plants")) s.data.close("plants");
+        for (const auto& n : names)
+            if (!lacking.count(n)) s.vars.set(n, Value::str(n));
+        for (const auto& n : lacking)
+            if (s.vars.exists(n)) s.vars.release(n);
+        if (c.flagVariable) s.vars.set(c.flagVariable, Value::boolean(true));
+        if (c.released) s.vars.release(c.released);
+        if (c.flags.empty()) {
+            try {
+                HM004P01::fillmvs(s);
+                ADD_FAILURE() << "no error";
+            } catch (const xb::Error& e) {
+                EXPECT_EQ(e.number(), 12);
+            }
+            continue;
+        }
+        HM004P01::fillmvs(s);
+        std::string flags;
+        for (int i : {7, 8, 16}) flags += s.vars.array("mvs").at(i).asBool() ? "T" : "F";
+        EXPECT_EQ(flags, c.flags);
+        s.vars.declareArray("mvs1", 21) = s.vars.array("mvs");
+        HM004P01::valmvs(s);
+        EXPECT_FALSE(s.vars.logical("errors"));
+        s.vars.setText("genus", "another");
+        HM004P01::valmvs(s);
+        EXPECT_TRUE(s.vars.logical("errors"));
+    }
 }
 
 TEST_F(Lookups, AddandsetseqRenumbers) {

@@ -3,6 +3,9 @@
 // the files checked by xbtool).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -152,6 +155,66 @@ TEST(OpenMaster, DriveCSerialsAreRefreshedOnlyWhenDriveCIsKnown) {
             "import dbfread\nfor r in dbfread.DBF(r'''" + (m.m.h.system / "dblist.dbf").string() + "'''):\n"
             "    print(r['ODRVLETTER'], r['VSERIALNO'])\n");
         EXPECT_EQ(rows, withC ? "c 0C0C0C0C\nD 22222222\n" : "c 11111111\nD 22222222\n") << withC;
+    }
+}
+
+// A damaged master, or a list of databases the user cannot write, never ends the suite: a damaged
+// file is one more reason under the message and nothing is written; a read-only dblist keeps its
+// serials and the master still opens.
+TEST(OpenMaster, DamagedOrReadOnlyFilesAreReasonsNotErrors) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& master, const fs::path& dblist)> harm;
+        bool opens;
+        const char* reason;
+    } cases[] = {
+        {"truncated plants.dbf", [](const fs::path& m, const fs::path&) { fs::resize_file(m / "plants.dbf", 40); },
+         false, "A file of the Master Database is damaged\n\nTable plants: "},
+        {"garbage families.cdx",
+         [](const fs::path& m, const fs::path&) {
+             const auto size = fs::file_size(m / "families.cdx");
+             std::ofstream(m / "families.cdx", std::ios::binary) << std::string(size, '\x5a');
+         },
+         false, "A file of the Master Database is damaged\n\n"},
+        {"read-only dblist",
+         [](const fs::path&, const fs::path& d) {
+             fs::permissions(d, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         true, ""},
+    };
+    for (const Case& c : cases) {
+        MasterSetup m;
+        m.dbrow("c", "11111111", "Old C database", "\\Plants\\", false, false);  // its serial is out of date
+        m.dbrow("E", kSerial, "Reference plants", "\\Master DB\\", true, true);
+        m.closeDblist();
+        const fs::path dblist = m.m.h.system / "dblist.dbf";
+        c.harm(m.master, dblist);
+        // Nothing of the master is written; the list keeps its serials when it cannot be written.
+        std::map<fs::path, std::string> before;
+        for (const fs::path& f : {m.master / "plants.dbf", m.master / "families.cdx"}) before[f] = pdtest::readBytes(f);
+        if (c.opens) before[dblist] = pdtest::readBytes(dblist);
+        int handled = 0;
+        m.s.installHandler("test", [&](rt::Session&, const rt::ErrorInfo&) {
+            ++handled;
+            return rt::ErrorOutcome::GoOn;
+        });
+        K6COMMON::openMaster(m.s, m.v, "", "", true);
+        EXPECT_EQ(handled, 0) << c.what;
+        EXPECT_EQ(m.open(), c.opens) << c.what;
+        for (const char* alias : {"mplants", "mgendata", "mspecdata", "mssp", "mfams", "mplantgrp"})
+            EXPECT_EQ(m.s.data.used(alias), c.opens) << c.what << " " << alias;
+        if (c.opens) {
+            EXPECT_TRUE(m.m.dialogs->messages.empty()) << c.what << ": " << m.lastText();
+        } else {
+            ASSERT_EQ(m.m.dialogs->messages.size(), 1u) << c.what;
+            const std::string want = std::string("Your preferred Master Database has not been opened\n\nPossible reason:\n") +
+                                     c.reason;
+            EXPECT_EQ(m.lastText().rfind(want, 0), 0u) << c.what << ": " << m.lastText();
+            EXPECT_NE(m.lastText().find("Master Database details: \nn:\\Master DB\\"), std::string::npos) << m.lastText();
+        }
+        m.s.data.closeAll();
+        for (const auto& [f, bytes] : before) EXPECT_EQ(pdtest::readBytes(f), bytes) << c.what << " " << f;
+        fs::permissions(dblist, fs::perms::owner_read | fs::perms::owner_write);
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include "common/text.h"
 #include "pd_fixture.h"
+#include "plantdata/catalog.h"
+#include "plantdata/dbcreate.h"
 #include "plantdata/picklists.h"
 #include "xbase/workarea.h"
 
@@ -142,6 +144,34 @@ TEST_F(PickLists, SpecimensOfAGardenArea) {
     HM004P01::fillplts2(s, 1, 1);
     EXPECT_EQ(rows(), (std::vector<std::string>{"Acer palmatum 'Osakazuki'|1|0", "Betula pendula(Has Photos)|2|0"}));
     EXPECT_FALSE(s.vars.logical("hasdivs"));
+}
+
+// An older data folder whose specimen index lacks the tag grxacd: the same list, from an order
+// built in memory, and the index file as it was.
+TEST_F(PickLists, SpecimensOfAnAreaWithoutTheAreaTag) {
+    s.data.close("specimen");
+    for (const char* ext : {".dbf", ".cdx", ".fpt"}) std::filesystem::remove(h.data / (std::string("specimen") + ext));
+    plantdata::TableDef older = plantdata::tableDef("specimen");
+    std::erase_if(older.tags, [](const plantdata::TagDef& t) { return xb::iequalsAscii(t.name, "grxacd"); });
+    plantdata::createTable(h.data, older);
+    s.data.use(h.data, "specimen");
+    const int a = plant("Acer", 1, "palmatum", "Osakazuki");
+    gardens(1, 10, a);
+    specimen(a, 1, 1, 10, "GR-7", "By the gate in full sun", 3, 10, 2, 20, 1);
+    specimen(a, 2, 1, 20, "GR-8", "Elsewhere", 1, 5, 1, 5, 1);
+    specimen(a, 3, 1, 10, "GR-1", "Pot", 1, 9.99, 0, 2.5, 4);
+    const std::string index = pdtest::readBytes(h.data / "specimen.cdx");
+    s.vars.setText("costorsell", "C");
+    for (int call = 0; call < 2; ++call) {
+        HM004P01::fillpltsSP(s, 1, 1);
+        EXPECT_EQ(rows(), (std::vector<std::string>{
+                              "Acer palmatum 'Osakazuki'|1|999999999",
+                              "                      SM: GR-1         Pot             Qty= 1 Tot.Cost= 0.00|1|3",
+                              "                      SM: GR-7         By the gate in  Qty= 3 Tot.Cost= 15.00|1|1"}));
+    }
+    s.data.close("specimen");
+    EXPECT_EQ(pdtest::readBytes(h.data / "specimen.cdx"), index);
+    EXPECT_EQ(pdtest::xbtoolCheck(h.data / "specimen.dbf").status, 0);
 }
 
 // T1 edge: a value wider than nine characters is shown whole.
