@@ -20,7 +20,7 @@ void declareHostVariables(Session& s) {
     v.declare("puVersText", Value::str("Version"));
     v.declare("ugLocPath", Value::str("./userguide/"));
     v.declare("tavracode", Value::str("M"));
-    v.declare("puUserGuid", Value::str("R"));
+    v.declare("puUserGuid", Value::str("L"));
     v.declare("puProductAddress", Value::str("https://plantsuite.example.org/"));
 
     int width = 1280, height = 1024;

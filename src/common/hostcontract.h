@@ -6,7 +6,7 @@ namespace rt {
 
 // Declares every host variable with its default (a variable that exists keeps its value):
 // texts fipath, progspath, datefmt, puuserfont, puVersText, tutorde, olangname, ugLocPath, mesage,
-// tavracode ("M"), sysissue, puUserGuid ("R"), stpath, puProductAddress (the product's web site); numbers puusercd (1), punagcount,
+// tavracode ("M"), sysissue, puUserGuid ("L", the local guide), stpath, puProductAddress (the product's web site); numbers puusercd (1), punagcount,
 // pufontsize, eflag, oflag, tutorno, stepno, altlangno, scrwidth, scrheight, addtofont (1);
 // logicals pucanusefiles, useResize, punagger, puShowflag, pudoshutcode, windowshade (true),
 // pudocolors, putraceformlogs, pufontbold, PA_altlang, plumoguy, tutison, getoutprog, goscreen1,

@@ -119,9 +119,10 @@ void hypug(Session& s, const std::string& target) {
         raiseError(s, err::HyperlinkError, "Error in hyperlink: " + why, "hypug " + target);
         return;
     }
-    if (!s.dialogs().openAddress(url))
-        raiseError(s, err::HyperlinkError, "Error in hyperlink: the desktop could not open " + url,
-                   "hypug " + target);
+    if (s.dialogs().openAddress(url)) return;
+    // The suite's own pages need no desktop browser: its document view shows local files safely.
+    if (QUrl(QString::fromStdString(url)).isLocalFile() && s.showDocument && s.showDocument(url)) return;
+    raiseError(s, err::HyperlinkError, "Error in hyperlink: the desktop could not open " + url, "hypug " + target);
 }
 
 void openAddressQuietly(Session& s, const std::string& target) {

@@ -39,7 +39,8 @@ std::vector<WebAddress> linkedAddresses(const QString& text);
 bool addressAllowed(const std::string& address, std::string* normalized = nullptr, std::string* why = nullptr);
 
 // hypug: sets the target and clicks it. An address that is refused or that the desktop cannot
-// open raises error 1881 ("Error in hyperlink") through the installed handler.
+// open raises error 1881 ("Error in hyperlink") through the installed handler; a local file the
+// desktop cannot open goes to the session's document view (showDocument) first.
 void hypug(Session& s, const std::string& target);
 // Opens an allowed address, silently doing nothing otherwise (the shutdown screen's links).
 void openAddressQuietly(Session& s, const std::string& target);

@@ -190,6 +190,12 @@ public:
     std::map<std::string, uint32_t> menuBarRows;
     // The address of the vendor's support web site (a host setting), named in error reports.
     std::string supportAddress;
+    // The base address of the on-line user guide (a host setting, empty until the user gives one),
+    // for the user-guide rows that name no address of their own.
+    std::string userGuideAddress;
+    // Shows a local page in the suite's own document view, for a desktop without a browser for it
+    // (set by the host); empty or false: it cannot be shown there.
+    std::function<bool(const std::string& fileUrl)> showDocument;
     // Switches the use of the run time's resource file off and closes it (set by whoever keeps it
     // open); run before the resource file is deleted.
     std::function<void()> releaseResourceFile;

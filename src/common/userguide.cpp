@@ -46,6 +46,16 @@ void showUGpage(rt::Session& s, const std::string& code, const std::string& lett
         ug.close(true);
     }
     if (remurl.empty() && s.vars.logicalOr("plumoguy", false)) return;
+    if (letter == "R" && rempath.empty()) rempath = xb::alltrim(s.userGuideAddress);
+    if (letter == "R" && rempath.empty()) {
+        rt::MessageSpec m;
+        m.text = "The on-line user guide has no address set\n\nGive its address in the settings (userGuideAddress), "
+                 "or choose the local user guide in User Guide Options";
+        m.title = "User Guide";
+        m.icon = rt::Icon::Information;
+        s.dialogs().message(m);
+        return;
+    }
     const std::string address =
         userGuideAddress(letter, rempath, remurl, xb::alltrim(s.vars.textOr("ugLocPath", "")), locurl);
     rt::hypug(s, address);

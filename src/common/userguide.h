@@ -9,6 +9,8 @@
 //   - the code is matched whole (a shorter stored code never answers for a longer one);
 //   - a local folder that ends without a separator is joined to the page with "/" (a folder picked
 //     with the folder dialog has none, and the page would otherwise be looked for beside it);
+//   - the on-line address of a row without one of its own is the host's setting
+//     (Session::userGuideAddress); with neither, the user is told that no address is set;
 //   - the address goes through hypug, which opens only http(s) addresses and local document files;
 //     anything else, and a page the desktop cannot open, is error 1881 for the installed handler,
 //     which lets the program go on with its tables open.

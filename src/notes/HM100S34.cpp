@@ -24,6 +24,11 @@ QUrl HM100S34::firstPageUrl() {
     return QUrl(QString::fromStdString(url));
 }
 
+bool showLocalDocument(rt::Session& s, const std::string& fileUrl) {
+    auto* view = new HM100S34(s, QString::fromStdString(fileUrl), s.mainForm());
+    return view->runModeless();
+}
+
 HM100S35::HM100S35(rt::Session& s, QString targetTxt, QWidget* parent)
     : WebViewScreen(s, QStringLiteral("HM100S35"), parent), targetTxt_(std::move(targetTxt)) {}
 

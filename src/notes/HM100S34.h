@@ -27,6 +27,11 @@ private:
     QString webaddr_;
 };
 
+// The document view on its own, for the session's showDocument hook: a local page of the suite
+// (the user guide) shown modeless beside the main form when the desktop has no browser for it.
+// Returns whether the view was shown.
+bool showLocalDocument(rt::Session& s, const std::string& fileUrl);
+
 class HM100S35 : public WebViewScreen {
     Q_OBJECT
 public:

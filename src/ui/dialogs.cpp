@@ -2,6 +2,7 @@
 #include "ui/dialogs.h"
 
 #include "common/links.h"
+#include "ui/platform.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -180,7 +181,10 @@ int QtDialogs::popupMenu(const std::vector<std::string>& prompts) {
 }
 
 bool QtDialogs::openAddress(const std::string& address) {
-    return QDesktopServices::openUrl(QUrl(qs(address)));
+    const QUrl url(qs(address));
+    // Without a browser the opener would take the page and show nothing: say it was not opened.
+    if (url.isLocalFile() && !desktopBrowsesLocalPages()) return false;
+    return QDesktopServices::openUrl(url);
 }
 
 bool QtDialogs::printerDialog(QPrinter& printer) {

@@ -1,6 +1,8 @@
 #include "ui/platform.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QLibraryInfo>
 #include <QCoreApplication>
 #include <QtGlobal>
@@ -34,6 +36,21 @@ void prepareWebEngine() {
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+bool desktopBrowsesLocalPages() {
+    if (!qEnvironmentVariableIsEmpty("BROWSER")) return true;
+    if (QStandardPaths::findExecutable("xdg-open").isEmpty()) return false;
+    const QString mime = QStandardPaths::findExecutable("xdg-mime");
+    if (mime.isEmpty()) return true;  // an opener that cannot be asked is taken at its word
+    QProcess query;
+    query.start(mime, {"query", "default", "text/html"});
+    if (!query.waitForFinished(3000)) {
+        query.kill();
+        query.waitForFinished();
+        return true;
+    }
+    return !query.readAllStandardOutput().trimmed().isEmpty();
 }
 
 }  // namespace ui

@@ -18,4 +18,9 @@ bool preferXcbUnderWayland();
 // environment already gives in QTWEBENGINE_CHROMIUM_FLAGS are kept.
 void prepareWebEngine();
 
+// Whether the desktop has a browser for local web pages: a BROWSER setting, or the desktop's
+// opener (xdg-open) with a handler for HTML pages. A fresh machine may have neither; the suite then
+// shows its own pages in its document view.
+bool desktopBrowsesLocalPages();
+
 }  // namespace ui

@@ -17,6 +17,8 @@
 #include <fstream>
 
 #include "common/errors.h"
+#include "common/systables.h"
+#include "common/userguide.h"
 #include "notes/HM100S09.h"
 #include "notes/HM100S34.h"
 #include "ui/linkedit.h"
@@ -232,6 +234,29 @@ TEST_F(ViewsTest, LocalPagesReachNoOtherFileAndNoNetwork) {
         waitFor([] { return false; }, 300);
         EXPECT_NE(v->view()->title(), "ran") << bad;
     }
+    v->close();
+    waitFor([&] { return !p; }, 2000);
+}
+
+// A page of the local user guide on a desktop without a browser for it: the suite's own document
+// view shows the page, and no hyperlink error is raised.
+TEST_F(ViewsTest, UserGuidePageWithoutABrowserOpensInTheDocumentView) {
+    const std::string page = writeFile("ug611s0101.html", "<html><head><title>guide page</title></head><body>x</body></html>");
+    rt::createSystemTable(env.sysDir.path(), "uglinks");
+    appendRow(env.sysDir.path(), "uglinks",
+              {{"CALLCODE", S("UG611S0101")}, {"UGREMURL", S("ug611s0101.html")}, {"UGLOCURL", S("ug611s0101.html")}});
+    env.s.vars.setText("ugLocPath", env.dataDir.path().string() + "/");
+    env.dialogs->setAddressesOpen(false);
+    env.s.showDocument = [this](const std::string& url) { return notes::showLocalDocument(env.s, url); };
+    K6COMMON::showUGpage(env.s, "UG611S0101", "L");
+    notes::HM100S34* v = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* view = qobject_cast<notes::HM100S34*>(w); view && !view->closing()) v = view;
+    ASSERT_NE(v, nullptr);
+    QPointer<notes::HM100S34> p(v);
+    EXPECT_EQ(v->firstPage(), QUrl::fromLocalFile(QString::fromStdString(page)));
+    EXPECT_TRUE(waitFor([&] { return v->view()->title() == "guide page"; }));
+    EXPECT_TRUE(env.dialogs->texts().empty());
     v->close();
     waitFor([&] { return !p; }, 2000);
 }

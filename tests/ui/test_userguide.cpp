@@ -24,6 +24,7 @@ namespace {
 struct Guide : uitest::Env {
     uitest::TempDir guide;
     std::vector<rt::ErrorInfo> errors;
+    std::vector<std::string> viewed;  // pages handed to the document view
     Guide()
         : uitest::Env({"formposn", "mycolors", "captions", "language", "flags", "errfile", "messages", "uglinks",
                        "userpref", "syspaths"}) {
@@ -37,6 +38,10 @@ struct Guide : uitest::Env {
         uitest::appendRow(sysDir.path(), "uglinks",
                           {{"CALLCODE", S("UG611S0301")}, {"UGREMPATH", S("https://guide.example.org/")},
                            {"UGREMURL", S("x.html")}, {"UGLOCURL", S("../../bin/sh")}});
+        // A row as a new installation seeds it: no on-line address of its own.
+        uitest::appendRow(sysDir.path(), "uglinks",
+                          {{"CALLCODE", S("UG100S6801")}, {"UGREMURL", S("ug611s0101.html")},
+                           {"UGLOCURL", S("ug611s0101.html")}});
         s.vars.setText("ugLocPath", guide.path().string());  // no separator at the end
         s.installHandler("test", [this](rt::Session&, const rt::ErrorInfo& e) {
             errors.push_back(e);
@@ -53,6 +58,15 @@ TEST(UserGuide, ShowUGpageCases) {
         bool plumoguy;
         std::string address;  // opened; "" none
         bool error1881, missingMessage;
+        std::function<void(Guide&)> prepare = {};
+        std::string said = {};   // the beginning of the one message shown
+        bool inView = false;     // the local page went to the suite's document view
+    };
+    auto noBrowser = [](bool view) {
+        return [view](Guide& g) {
+            g.dialogs->setAddressesOpen(false);
+            if (view) g.s.showDocument = [&g](const std::string& url) { return g.viewed.push_back(url), true; };
+        };
     };
     const std::vector<Case> cases = {
         {"on-line", "UG611S0101", "R", false, "https://guide.example.org/ug611s0101.html", false, false},
@@ -63,12 +77,24 @@ TEST(UserGuide, ShowUGpageCases) {
         {"missing row", "UG611S0999", "R", false, "", false, true},
         {"a prefix of a stored code is no row", "UG611S01", "R", false, "", false, true},
         {"a local page naming a program is refused", "UG611S0301", "L", false, "", true, false},
+        {"no on-line address anywhere: said so", "UG100S6801", "R", false, "", false, false, {},
+         "The on-line user guide has no address set"},
+        {"a row without an address takes the host's setting", "UG100S6801", "R", false,
+         "https://host.example.org/guide/ug611s0101.html", false, false,
+         [](Guide& g) { g.s.userGuideAddress = "https://host.example.org/guide/"; }},
+        {"no browser: the local page in the document view", "UG611S0101", "L", false, "LOCAL", false, false,
+         noBrowser(true), "", true},
+        {"no browser and no document view: the hyperlink error", "UG611S0101", "L", false, "LOCAL", true, false,
+         noBrowser(false)},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         Guide g;
         g.s.vars.setLogical("plumoguy", k.plumoguy);
+        if (k.prepare) k.prepare(g);
         K6COMMON::showUGpage(g.s, k.code, k.letter);
+        const std::string local = "file://" + (g.guide.path() / "ug611s0101.html").string();
+        EXPECT_EQ(g.viewed, k.inView ? std::vector<std::string>{local} : std::vector<std::string>{});
         EXPECT_EQ(g.s.vars.textOr("callcode", ""), k.code);
         const auto opened = g.dialogs->addresses();
         if (k.address.empty()) {
@@ -84,7 +110,10 @@ TEST(UserGuide, ShowUGpageCases) {
             EXPECT_EQ(g.errors[0].number, 1881);
         }
         const auto texts = g.dialogs->texts();
-        if (k.missingMessage) {
+        if (!k.said.empty()) {
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_EQ(texts[0].rfind(k.said, 0), 0u) << texts[0];
+        } else if (k.missingMessage) {
             ASSERT_EQ(texts.size(), 1u);
             EXPECT_EQ(texts[0].rfind(std::string("Cannot show Web Page\n\nERROR reference: URL record not found in "
                                                  "UGLINKS for ") + k.code, 0), 0u) << texts[0];
