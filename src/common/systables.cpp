@@ -237,9 +237,44 @@ void seed(xb::Table& t, const std::string& name, const SeedOptions& opt) {
                        {"UGLOCURL", S(page)}});
         }
     } else if (name == "userpref") {
-        addRow(t, {{"USERCD", N(1)}, {"USERGUID", S("R")}});
+        addRow(t, {{"USERCD", N(1)}, {"USERGUID", S("L")}});
     } else if (name == "syspaths") {
         addRow(t, {{"UGLOCPATH", S(opt.userGuideFolder)}});
+    } else if (name == "tutorial") {
+        // One short tutorial over the screens of HM620, so that a new user can follow one.
+        struct Step {
+            const char* formcd;
+            const char* english;
+            const char* other;
+            bool clickdone;
+        };
+        static const Step steps[] = {
+            {"HM620S01",
+             "Plant families and their genera\r\n\r\nThis list holds the plant families of your database. Click "
+             "a family and then Edit to see its profile.",
+             "Familias de plantas y sus géneros\r\n\r\nEsta lista contiene las familias de plantas de su base de "
+             "datos. Elija una familia y pulse Editar para ver su ficha.",
+             false},
+            {"HM620S02",
+             "Here the family's name and notes are changed (Save Changes), or the family is deleted. Close this "
+             "screen, then double-click a family in the list to see its genera.",
+             "Aquí se cambian el nombre y las notas de la familia (Guardar cambios) o se borra la familia. Cierre "
+             "esta pantalla y haga doble clic en una familia de la lista para ver sus géneros.",
+             false},
+            {"HM620S03",
+             "These are the genera of the family. Add Genus to list attaches another genus; Genus Notes shows "
+             "the notes of the chosen genus. Close returns to the families. This is the end of the tutorial.",
+             "Estos son los géneros de la familia. Añadir género lo une a la familia; Notas del género muestra "
+             "sus notas. Cerrar vuelve a las familias. Aquí termina el tutorial.",
+             true},
+        };
+        int no = 0;
+        for (const Step& st : steps) {
+            ++no;
+            addRow(t, {{"TUTORNO", N(1)}, {"STEPNO", N(no)}, {"FORMCD", S(st.formcd)}, {"TUTORTEXT", S(st.english)},
+                       {"OTUTORTEXT", S(st.other)}, {"DONETHIS", L(false)}, {"CLICKDONE", L(st.clickdone)},
+                       {"LEFTPOSN", N(40)}, {"TOPPOSN", N(40)}, {"ALTLANGNO", N(1)}});
+        }
     } else if (name == "parametr") {
         addRow(t, {{"SYSISSUE", S("")}, {"USERFONT", S("")}});
     }

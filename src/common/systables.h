@@ -32,17 +32,18 @@ void createSystemTable(const std::filesystem::path& folder, std::string_view nam
 
 struct SeedOptions {
     // Base address of the on-line user guide written into uglinks.
-    std::string userGuideAddress = "https://plantsuite.example.org/userguide/";
-    // The folder of the local user guide written into syspaths (the host gives the folder of the
-    // pages installed with the suite).
-    std::string userGuideFolder = "./userguide/";
+    // Empty: none (the rows then take the host's setting when the user gives one).
+    std::string userGuideAddress;
+    // The folder of the local user guide written into syspaths. Empty: the pages installed with
+    // the suite, wherever the suite is installed (the host finds them beside its program).
+    std::string userGuideFolder;
 };
 
 // Makes FOLDER the default folder of system tables: creates the folder and every system table that
 // is missing there, seeding each table it creates with the rows the suite needs (the menu with the
 // four programs and EXIT, the program register with okversion 6, English texts of the call codes,
 // the language and its flags, the captions of the built screens in that language (captionseed.h),
-// colour scheme 1, the user-guide links). Tables that exist are left
+// colour scheme 1, the user-guide links, one short tutorial over HM620's screens). Tables that exist are left
 // as they are. Returns the names of the tables created.
 std::vector<std::string> makeDefaultFolder(const std::filesystem::path& folder, const SeedOptions& opt = {});
 

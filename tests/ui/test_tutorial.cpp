@@ -3,13 +3,18 @@
 // What reaches disk is read back by an independent reader.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "common/systables.h"
+#include "common/tutorials.h"
 #include "ui/HMT01S01.h"
 #include "uitest_support.h"
 
@@ -349,6 +354,70 @@ TEST_F(TutorialTest, DamagedTableIsANumberedErrorAndNothingIsWritten) {
     EXPECT_EQ(errors[0].statement, "HMT01S01.Init");
     EXPECT_EQ(std::filesystem::file_size(file), size);
     delete t.data();
+}
+
+// The Help menu's Tutorials bar: the tutorials of the steps table by number, titled by the first
+// line of their first step; the chosen one started as the host contract has it.
+TEST_F(TutorialTest, TheHelpMenuListsTheTutorialsAndStartsTheChosenOne) {
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        int bar;  // the bar chosen; -1: no menu is shown
+        std::vector<std::string> prompts;
+        bool started;
+        double tutorno;
+        const char* tutorde;
+        const char* said;  // the beginning of the one message; "" for none
+    };
+    const std::vector<Case> cases = {
+        {"no tutorials", {}, -1, {}, false, 0, "", "The tutorial table holds no tutorials"},
+        {"the second chosen",
+         {{7, 2, "HM611S02", "later"}, {7, 1, "HM611S01", "Care classifications\r\nOpen the list"},
+          {3, 1, "HM620S01", "Plant families\nThe list"}, {3, 2, "HM620S02", "The profile"}},
+         2, {"Plant families", "Care classifications"}, true, 7, "Care classifications",
+         "Tutorial Care classifications\n\nStart program HM611 from the Programs menu"},
+        {"none chosen", {{3, 1, "HM620S01", "Plant families"}}, 0, {"Plant families"}, false, 0, "", ""},
+        {"a first step without text", {{4, 1, "HM620S01", ""}}, 1, {"Tutorial 4"}, true, 4, "Tutorial 4", "Tutorial"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.s.data.closeAll();
+        for (const char* ext : {".dbf", ".cdx", ".fpt"}) std::filesystem::remove(env.sysDir.path() / (std::string("tutorial") + ext));
+        rt::createSystemTable(env.sysDir.path(), "tutorial");
+        for (const Step& st : c.steps) steps({st});
+        env.dialogs->clear();
+        env.s.vars.setLogical("tutison", false);
+        env.s.vars.setNumber("tutorno", 0);
+        env.s.vars.setText("tutorde", "");
+        if (c.bar >= 0) env.dialogs->menuBar(c.bar);
+        // Through the menu bar, as the host adds it after the Help popup's own bars.
+        QMenuBar bar;
+        QMenu* help = bar.addMenu("Help");
+        help->setObjectName("POPHELP");
+        help->addAction("Menu Version")->setProperty("barno", 2);
+        rt::addTutorialBar(env.s, &bar);
+        ASSERT_EQ(help->actions().size(), 2);
+        QAction* tutorials = help->actions().back();
+        EXPECT_EQ(tutorials->text(), "Tutorials");
+        EXPECT_EQ(tutorials->property("barno").toInt(), 3);
+        tutorials->trigger();
+        std::vector<std::string> prompts;
+        for (const auto& r : env.dialogs->records())
+            if (r.kind == ui::ScriptedDialogs::Kind::PopupMenu) prompts = r.prompts;
+        EXPECT_EQ(prompts, c.prompts);
+        EXPECT_EQ(env.s.vars.logical("tutison"), c.started);
+        EXPECT_EQ(env.s.vars.number("tutorno"), c.tutorno);
+        EXPECT_EQ(env.s.vars.text("tutorde"), c.tutorde);
+        const auto said = texts();
+        if (*c.said) {
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_EQ(said[0].rfind(c.said, 0), 0u) << said[0];
+        } else {
+            EXPECT_TRUE(said.empty());
+        }
+        EXPECT_FALSE(env.s.data.used("tutorial"));
+        EXPECT_EQ(onDisk().find(" done"), std::string::npos);  // choosing writes nothing
+    }
 }
 
 }  // namespace

@@ -5,11 +5,15 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <algorithm>
 
 #include "common/hostcontract.h"
 #include "common/menu.h"
 #include "common/systables.h"
+#include "common/tutorials.h"
 #include "hm620_support.h"
 #include "plantdata/demo.h"
 #include "programs/HM620/HM620S01.h"
@@ -91,6 +95,76 @@ TEST(EndToEnd, MenuStartsHM620OnTheDemoDatabase) {
     EXPECT_EQ(fams.back(), "Testaceae|" + std::to_string(static_cast<int>(highest + 1)) + "|U");
     const auto gens = readBack(data, "gendata", {"genus", "familycd"});
     EXPECT_EQ(gens.front(), genus + "|" + code);
+}
+
+// The demo's tutorial from the host's Help menu through the screens it names: the list, a family's
+// profile, the family's genera; each screen's Tutorial button shows its step, and the steps are
+// marked done in the steps table as the user moves on.
+TEST(EndToEnd, TheDemoTutorialFromTheHelpMenuThroughHM620sScreens) {
+    HostWorld w;
+    rt::Session& s = w.s;
+    rt::addTutorialBar(s, w.bar.get());
+    QAction* tutorials = w.menuBar("Tutorials");
+    ASSERT_NE(tutorials, nullptr);
+    w.dialogs->menuBar(1);
+    tutorials->trigger();
+    ASSERT_TRUE(s.vars.logical("tutison"));
+    EXPECT_EQ(s.vars.number("tutorno"), 1);
+    EXPECT_EQ(s.vars.text("tutorde"), "Plant families and their genera");
+
+    struct Shown {
+        std::string screen, name, step, text;
+    };
+    std::vector<Shown> shown;
+    std::string caller;
+    uitest::Driver driver;
+    driver.onShown("HMT01S01", [&](ui::Screen* t, int) {
+        shown.push_back({caller, ctl<QLineEdit>(t, "txtTutorName")->text().toStdString(),
+                         ctl<QLineEdit>(t, "txtStepNo")->text().trimmed().toStdString(),
+                         ctl<QPlainTextEdit>(t, "edtStepText")->toPlainText().toStdString()});
+        click(t, "cmdClose");
+    });
+    auto tutorial = [&](ui::Screen* sc) {
+        EXPECT_TRUE(ctl<QAbstractButton>(sc, "TUT")->isVisible()) << sc->objectName().toStdString();
+        caller = sc->objectName().toStdString();
+        click(sc, "TUT");
+    };
+    driver.onShown("HM620S02", [&](ui::Screen* sc, int) {
+        tutorial(sc);
+        click(sc, "cmdClose");
+    });
+    driver.onShown("HM620S03", [&](ui::Screen* sc, int) {
+        tutorial(sc);
+        click(sc, "cmdClose");
+    });
+    driver.onShown("HM620S01", [&](ui::Screen* sc, int) {
+        tutorial(sc);
+        click(sc, "EDITfamily");
+        doubleClickRow(sc, "BMindx", 1);
+        click(sc, "cmdClose");
+    });
+    w.menuBar("Plant Family Names - HM620")->trigger();
+
+    ASSERT_EQ(shown.size(), 3u);
+    const char* screens[] = {"HM620S01", "HM620S02", "HM620S03"};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shown[i].screen, screens[i]);
+        EXPECT_EQ(shown[i].name, "Tutorial Plant families and their genera");
+        EXPECT_EQ(shown[i].step, std::to_string(i + 1));
+        EXPECT_FALSE(shown[i].text.empty());
+    }
+    EXPECT_NE(shown[0].text.find("Edit"), std::string::npos);
+    EXPECT_NE(shown[2].text.find("end of the tutorial"), std::string::npos);
+    const auto texts = w.dialogs->texts();
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(),
+                           [](const std::string& t) { return t.rfind("A Tutorial has been primed", 0) == 0; }),
+              texts.end());
+    EXPECT_FALSE(s.vars.logical("tutison"));  // the program's end ends the tutorial
+    EXPECT_EQ(readBack(w.sys, "tutorial", {"stepno", "donethis"}),
+              (std::vector<std::string>{"1|True", "2|True", "3|True"}));
+    std::string out;
+    EXPECT_EQ(xbtoolCheck(w.sys / "tutorial.dbf", &out), 0) << out;
 }
 
 TEST(EndToEnd, GenusNotesKeepTheirBytesThroughTheGeneraScreen) {
