@@ -23,10 +23,12 @@
 #include "common/program.h"
 #include "common/systables.h"
 #include "common/tables.h"
-#include "plantdata/demo.h"
 #include "plantdata/openfiles.h"
 #include "common/text.h"
+#include "common/tutorials.h"
+#include "host/firstrun.h"
 #include "host/logdialogs.h"
+#include "notes/HM100S34.h"
 #include "ui/dialogs.h"
 
 namespace host {
@@ -72,26 +74,8 @@ void Host::loadSettings() {
     st.programsFolder = (exeFolder_ / ".." / "lib").lexically_normal();
 
     const QString file = QString::fromStdString((st.dataFolder / "plantsuite.ini").string());
-    const bool fresh = !fs::exists(st.dataFolder / "plantsuite.ini");
     QSettings ini(file, QSettings::IniFormat);
     ini.beginGroup("host");
-    if (fresh) {
-        ini.setValue("user", st.user);
-        ini.setValue("edition", QString::fromStdString(st.edition));
-        ini.setValue("otherLanguage", st.altlang);
-        ini.setValue("programsFolder", QString());
-        ini.setValue("supportAddress", QString::fromStdString(st.supportAddress));
-        ini.setValue("userGuideAddress", QString::fromStdString(st.userGuideAddress));
-        ini.setValue("searchHost", QString::fromStdString(st.searchHost));
-        ini.setValue("dateFormat", QString::fromStdString(st.dateFormat));
-        ini.setValue("restoreLayouts", st.useResize);
-        ini.setValue("colourScheme", st.colours);
-        ini.setValue("firstUseNotices", st.nagger);
-        ini.setValue("traceScreens", st.traceForms);
-        ini.setValue("showFlag", st.showFlag);
-        ini.setValue("printToPdf", st.printToPdf);
-        ini.setValue("reportsFolder", QString());
-    }
     st.user = ini.value("user", st.user).toInt();
     st.edition = ini.value("edition", QString::fromStdString(st.edition)).toString().toStdString();
     st.altlang = ini.value("otherLanguage", st.altlang).toBool();
@@ -116,6 +100,30 @@ void Host::loadSettings() {
     if (opt_.edition) st.edition = *opt_.edition;
     if (opt_.altlang) st.altlang = *opt_.altlang;
     if (!opt_.programsFolder.empty()) st.programsFolder = fs::absolute(opt_.programsFolder);
+}
+
+void Host::writeFreshSettings() {
+    const fs::path file = settings_.dataFolder / "plantsuite.ini";
+    if (fs::exists(file)) return;
+    const Settings st;  // the defaults, not this start's options
+    QSettings ini(QString::fromStdString(file.string()), QSettings::IniFormat);
+    ini.beginGroup("host");
+    ini.setValue("user", st.user);
+    ini.setValue("edition", QString::fromStdString(st.edition));
+    ini.setValue("otherLanguage", st.altlang);
+    ini.setValue("programsFolder", QString());
+    ini.setValue("supportAddress", QString::fromStdString(st.supportAddress));
+    ini.setValue("userGuideAddress", QString::fromStdString(st.userGuideAddress));
+    ini.setValue("searchHost", QString::fromStdString(st.searchHost));
+    ini.setValue("dateFormat", QString::fromStdString(st.dateFormat));
+    ini.setValue("restoreLayouts", st.useResize);
+    ini.setValue("colourScheme", st.colours);
+    ini.setValue("firstUseNotices", st.nagger);
+    ini.setValue("traceScreens", st.traceForms);
+    ini.setValue("showFlag", st.showFlag);
+    ini.setValue("printToPdf", st.printToPdf);
+    ini.setValue("reportsFolder", QString());
+    ini.endGroup();
 }
 
 void Host::setHostVariables() {
@@ -173,13 +181,44 @@ void Host::setHostVariables() {
             if (!g.empty()) v.setText("puUserGuid", g);
         }
     }
-    {
-        rt::UseTable paths(s_, "syspaths");
-        paths->setOrder("");
-        paths->goTop();
-        if (!paths->eof()) v.setText("ugLocPath", xb::alltrim(paths->str("UGLOCPATH")));
-    }
+    s_.userGuideAddress = st.userGuideAddress;
+    setGuideFolder();
     rt::setHostTexts(s_);
+}
+
+fs::path Host::installedGuide() const {
+    const fs::path candidates[] = {exeFolder_ / ".." / "userguide", exeFolder_ / ".." / "share" / "plantsuite" / "userguide",
+                                   exeFolder_ / "userguide"};
+    std::error_code ec;
+    for (const fs::path& c : candidates)
+        if (fs::is_directory(c, ec)) return fs::weakly_canonical(c, ec);
+    return candidates[0].lexically_normal();
+}
+
+void Host::setGuideFolder() {
+    const fs::path installed = installedGuide();
+    std::string folder = installed.string() + "/";
+    rt::UseTable paths(s_, "syspaths");
+    paths->setOrder("");
+    paths->goTop();
+    const std::string stored = paths->eof() ? std::string() : xb::alltrim(paths->str("UGLOCPATH"));
+    if (!stored.empty()) {
+        // A folder the user chose, or one an earlier version stored; a relative one is taken from
+        // the program's folder.
+        std::string p = stored;
+        for (char& c : p)
+            if (c == '\\') c = '/';
+        const fs::path chosen = fs::path(p).is_absolute() ? fs::path(p) : exeFolder_ / p;
+        std::error_code ec;
+        if (fs::is_directory(chosen, ec)) {
+            folder = fs::path(p).is_absolute() ? stored : chosen.lexically_normal().string();
+        } else {
+            guideNote_ = "The user guide's pages are no longer in " + stored + "\n\nThey are now in " + installed.string() +
+                         ", and the user guide opens them from there.";
+            if (!paths->table().readOnly()) paths->replace("UGLOCPATH", xb::Value::str(""));
+        }
+    }
+    s_.vars.setText("ugLocPath", folder);
 }
 
 void Host::restoreMenuSize() {
@@ -194,34 +233,27 @@ void Host::restoreMenuSize() {
 
 bool Host::start() {
     loadSettings();
-    std::error_code ec;
-    fs::create_directories(settings_.plantFolder, ec);
-    if (ec) {
-        std::fprintf(stderr, "plantsuite: cannot make the data folder %s: %s\n", settings_.plantFolder.c_str(),
-                     ec.message().c_str());
+    rt::SeedOptions seed;
+    seed.userGuideAddress = settings_.userGuideAddress;
+    // The first run: the default folder, the demo database, its master and the drive map, in one piece.
+    try {
+        prepareDataFolder(settings_.dataFolder, seed);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "plantsuite: cannot write the first run's data folder %s: %s\n",
+                     settings_.dataFolder.c_str(), e.what());
         return false;
     }
+    writeFreshSettings();
+    // A default folder made earlier gets the system tables that later versions added.
     try {
-        rt::SeedOptions seed;
-        seed.userGuideAddress = settings_.userGuideAddress;
-        seed.userGuideFolder = (exeFolder_ / ".." / "userguide").lexically_normal().string() + "/";
         rt::makeDefaultFolder(settings_.systemFolder, seed);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "plantsuite: cannot make the default folder %s: %s\n", settings_.systemFolder.c_str(),
                      e.what());
         return false;
     }
-    // A plant database folder without tables gets the demo database, so that a first run shows real data.
-    try {
-        // With the demo, its master database beside it and the drive map that finds both.
-        if (plantdata::ensureDemoDatabase(settings_.plantFolder))
-            plantdata::ensureDemoMedia(settings_.systemFolder, settings_.plantFolder, settings_.dataFolder / "master");
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "plantsuite: cannot write the demo database into %s: %s\n",
-                     settings_.plantFolder.c_str(), e.what());
-        return false;
-    }
     // The start-up folder and the default folder are one.
+    std::error_code ec;
     fs::current_path(settings_.systemFolder, ec);
     s_.defaultFolder = settings_.systemFolder;
     s_.installFolder = exeFolder_;
@@ -230,6 +262,15 @@ bool Host::start() {
     else
         s_.setDialogs(std::make_unique<ui::QtDialogs>());
     s_.quit = [] { QApplication::quit(); };
+    s_.showDocument = [this](const std::string& url) { return notes::showLocalDocument(s_, url); };
+
+    // A plant database that lacks tables is the user's to mend: it is named, not opened.
+    if (const auto missing = missingPlantTables(settings_.plantFolder); !missing.empty()) {
+        const std::string text = missingTablesMessage(settings_.plantFolder, settings_.dataFolder, missing);
+        std::fprintf(stderr, "plantsuite: %s\n", text.c_str());
+        s_.dialogs().message({text, "Plant database not complete", rt::Icon::Exclamation});
+        return false;
+    }
 
     bool ok = rt::guard(s_, "plantsuite.Start", [&] {
         setHostVariables();
@@ -240,10 +281,12 @@ bool Host::start() {
         K6COMMON::addtoformlist(s_, main_.get(), K6COMMON::mainFormName(s_));
         restoreMenuSize();
         HMPROCS::DoOtherMenu(s_);
+        rt::addTutorialBar(s_, main_->menuBar());
         s_.shutdownHook = [this] { HMPROCS::MYshutdown(s_); };
     });
     if (!ok || !main_) return false;
     main_->show();
+    if (!guideNote_.empty()) s_.dialogs().message({guideNote_, "User Guide", rt::Icon::Information});
     return true;
 }
 

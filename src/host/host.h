@@ -37,7 +37,8 @@ struct Settings {
     std::string edition = "M";
     bool altlang = false;
     std::string supportAddress = "https://plantsuite.example.org/support";
-    std::string userGuideAddress = "https://plantsuite.example.org/userguide/";
+    // The on-line user guide: none until the user gives one (the local guide is the default).
+    std::string userGuideAddress;
     // The web search view's search engine: scheme and host (the path and query are fixed).
     std::string searchHost = "https://www.google.com";
     std::string dateFormat = "DMY";
@@ -75,16 +76,24 @@ public:
 
 private:
     void loadSettings();
+    // The settings file of a new data folder, with the defaults.
+    void writeFreshSettings();
     void setHostVariables();
     void restoreMenuSize();
     void dumpMenu() const;
     bool chooseBars();
+    // The folder of the user guide's pages installed with the suite, found from the program's folder.
+    std::filesystem::path installedGuide() const;
+    // ugLocPath from syspaths: the installed pages when the row names none, or names a folder that no
+    // longer exists (the user is told, once, and the row then names none).
+    void setGuideFolder();
 
     Options opt_;
     std::filesystem::path exeFolder_;
     Settings settings_;
     rt::Session s_;
     std::unique_ptr<MainForm> main_;
+    std::string guideNote_;  // told once the main form shows
 };
 
 }  // namespace host

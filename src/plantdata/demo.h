@@ -46,16 +46,22 @@ struct DemoSummary {
 // written so far stay on disk and the error is passed on.
 DemoSummary makeDemoDatabase(const std::filesystem::path& folder, const DemoOptions& opt = {});
 
-// The host's first run: writes the demo database into FOLDER when it holds no table at all. Returns
-// whether it wrote one. A folder with some tables is left as it is (opening it names what is missing).
+// Writes the demo database into FOLDER when it holds no table at all. Returns whether it wrote one.
+// A folder with some tables is left as it is. (The host's first run writes the demo, its master and
+// the drive map into a folder of their own and moves them into place: host/firstrun.h.)
 bool ensureDemoDatabase(const std::filesystem::path& folder, const DemoOptions& opt = {});
 
 // A small master database in FOLDER (a few families, genera, species and plants to look up and copy).
 void makeDemoMaster(const std::filesystem::path& folder);
-// Beside the demo, on the host's first run: the master database in MASTERFOLDER, the drive map
+// Beside the demo: the master database in MASTERFOLDER, the drive map
 // volumes.ini of the default folder (P: the plant database, M: the master, each with a serial), the
 // dblist row naming the master and the user's names of the two disks. What exists is left alone.
 void ensureDemoMedia(const std::filesystem::path& defaultFolder, const std::filesystem::path& plantsFolder,
                      const std::filesystem::path& masterFolder);
+// The part of ensureDemoMedia that goes into the default folder DEFAULTFOLDER: the drive map naming
+// PLANTSFOLDER and MASTERFOLDER, the dblist row and the disk names (the folders themselves are not
+// looked at: a first run names them where they will be).
+void writeDemoDriveMap(const std::filesystem::path& defaultFolder, const std::filesystem::path& plantsFolder,
+                       const std::filesystem::path& masterFolder);
 
 }  // namespace plantdata

@@ -190,6 +190,10 @@ void makeDemoMaster(const fs::path& folder) {
 
 void ensureDemoMedia(const fs::path& defaultFolder, const fs::path& plantsFolder, const fs::path& masterFolder) {
     if (xb::DbfTable::findFile(masterFolder, "plants", "dbf").empty()) makeDemoMaster(masterFolder);
+    writeDemoDriveMap(defaultFolder, plantsFolder, masterFolder);
+}
+
+void writeDemoDriveMap(const fs::path& defaultFolder, const fs::path& plantsFolder, const fs::path& masterFolder) {
     const fs::path map = defaultFolder / "volumes.ini";
     if (!fs::exists(map)) {
         std::ofstream out(map);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -142,13 +143,141 @@ TEST_F(HostTest, WithoutADesktopOneLineSaysWhatIsMissing) {
 
 TEST_F(HostTest, APartialPlantFolderIsNamedAndNotCompletedWithTheDemo) {
     ASSERT_EQ(plantsuite({"--data", dataArg(), "--log-dialogs", "--choose", "Exit"}).code, 0);
-    fs::remove(data / "plants" / "plants.dbf");
+    struct Case {
+        std::vector<const char*> removed;
+        const char* said;
+    } cases[] = {
+        {{"plants.dbf"}, "1 table is missing (plants)."},
+        {{"plants.dbf", "grconfig.dbf", "GRCONFIG.cdx"}, "2 tables are missing (plants, grconfig)."},
+    };
+    for (const Case& c : cases) {
+        for (const char* f : c.removed) fs::remove(data / "plants" / f);
+        HostRun r = plantsuite({"--data", dataArg(), "--log-dialogs", "--choose", "Exit"});
+        EXPECT_EQ(r.code, 1);
+        const std::string said = "MESSAGE [Plant database not complete] The plant database in " +
+                                 (data / "plants").string() + " is not complete: " + c.said;
+        EXPECT_NE(r.out.find(said), std::string::npos) << r.out << r.err;
+        EXPECT_NE(r.out.find("move the data folder " + data.string() + " aside"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Program Error"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("SCREEN"), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find("is not complete"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(data / "plants" / "plants.dbf"));  // never completed with demo tables
+    }
+}
+
+// Every table of the data folder DATA with its record count (the independent reader's header
+// count), one "folder/table count" line each, and what `xbtool check` said of any table that fails.
+std::string tableCounts(const fs::path& root) {
+    return python(
+        "import dbfread, os, subprocess\n"
+        "root = r'''" + root.string() + "'''\n"
+        "for sub in ('system', 'plants', 'master'):\n"
+        "    d = os.path.join(root, sub)\n"
+        "    for f in sorted(os.listdir(d), key=str.lower):\n"
+        "        if not f.lower().endswith('.dbf'): continue\n"
+        "        p = os.path.join(d, f)\n"
+        "        print(sub + '/' + f.lower(), dbfread.DBF(p, load=False, ignore_missing_memofile=True).header.numrecords)\n"
+        "        c = subprocess.run([r'''" XBTOOL "''', 'check', p], capture_output=True, text=True)\n"
+        "        if c.returncode != 0: print('CHECK FAILED', p, c.stdout, c.stderr)\n");
+}
+
+// The first run killed at several moments: the data folder is then as it was, or complete; the
+// next start removes what the kill left beside it and writes the first run again, whole.
+TEST_F(HostTest, AFirstRunKilledAtAnyMomentIsWrittenAgainWhole) {
+    const fs::path ref = data / "ref", run = data / "run", stage = data / "run.firstrun";
+    ASSERT_EQ(plantsuite({"--data", QString::fromStdString(ref.string()), "--log-dialogs", "--choose", "Exit"}).code, 0);
+    const std::string whole = tableCounts(ref);
+    ASSERT_NE(whole.find("plants/plants.dbf "), std::string::npos) << whole;
+    ASSERT_NE(whole.find("master/plants.dbf 6\n"), std::string::npos) << whole;
+    ASSERT_EQ(whole.find("CHECK FAILED"), std::string::npos) << whole;
+    ASSERT_FALSE(fs::exists(data / "ref.firstrun"));
+
+    // Milliseconds after the temporary folder appeared; -1: once the data folder is in place.
+    for (int delay : {0, 100, 300, 600, 1000, -1}) {
+        SCOPED_TRACE(delay);
+        fs::remove_all(run);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(PLANTSUITE_BIN, {"--data", QString::fromStdString(run.string()), "--log-dialogs"});
+        ASSERT_TRUE(p.waitForStarted());
+        const fs::path awaited = delay < 0 ? run / "system" : stage;
+        for (int i = 0; i < 6000 && !fs::exists(awaited) && p.state() == QProcess::Running; ++i) ::usleep(5000);
+        if (delay > 0) ::usleep(static_cast<useconds_t>(delay) * 1000);
+        p.kill();  // SIGKILL
+        p.waitForFinished();
+        // As it was (nothing of the first run in it), or complete.
+        if (fs::exists(run / "system") || fs::exists(run / "plants")) {
+            EXPECT_TRUE(fs::exists(run / "system") && fs::exists(run / "plants") && fs::exists(run / "master"));
+        }
+        HostRun r = plantsuite({"--data", QString::fromStdString(run.string()), "--log-dialogs", "--choose", "Exit"});
+        ASSERT_EQ(r.code, 0) << r.out << r.err;
+        EXPECT_EQ(r.out.find("MESSAGE"), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(stage));
+        EXPECT_EQ(tableCounts(run), whole);
+    }
+}
+
+// A data folder that exists already, holding the user's settings and a leftover of a killed start
+// beside it: the first run goes in, the settings stay, the leftover goes.
+TEST_F(HostTest, AFirstRunIntoAFolderWithSettingsKeepsThem) {
+    const fs::path run = data / "run";
+    fs::create_directories(run);
+    std::ofstream(run / "plantsuite.ini") << "[host]\nedition=T\n";
+    fs::create_directories(data / "run.firstrun" / "plants");
+    std::ofstream(data / "run.firstrun" / "plants" / "plants.dbf") << "half";
+    HostRun r = plantsuite({"--data", QString::fromStdString(run.string()), "--log-dialogs", "--choose",
+                            "Menu Version", "--choose", "Exit"});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("MESSAGE [Tuskel Tavra Pro Menu Version]"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(data / "run.firstrun"));
+    const std::string counts = tableCounts(run);
+    EXPECT_NE(counts.find("master/plants.dbf 6\n"), std::string::npos) << counts;
+    EXPECT_EQ(counts.find("CHECK FAILED"), std::string::npos) << counts;
+    // The drive map names the folders where they are now, not where the first run wrote them.
+    std::ifstream in(run / "system" / "volumes.ini");
+    std::string map((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(map.find("P: = " + (run / "plants").string() + "\n"), std::string::npos) << map;
+    EXPECT_NE(map.find("M: = " + (run / "master").string() + "\n"), std::string::npos) << map;
+    EXPECT_EQ(map.find(".firstrun"), std::string::npos) << map;
+}
+
+// A new installation's user guide is the local one, found where the suite is installed; the on-line
+// address is a setting left empty. A data folder that names a folder which has gone is told where the
+// pages are now, once.
+TEST_F(HostTest, TheUserGuideIsLocalByDefaultAndFoundWhereTheSuiteIs) {
+    ASSERT_EQ(plantsuite({"--data", dataArg(), "--log-dialogs", "--choose", "Exit"}).code, 0);
+    {
+        std::ifstream in(data / "plantsuite.ini");
+        std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(ini.find("userGuideAddress=\n"), std::string::npos) << ini;
+        EXPECT_EQ(ini.find("example.org/userguide"), std::string::npos) << ini;
+    }
+    const std::string sys = (data / "system").string();
+    const std::string rows = python(
+        "import dbfread, os\n"
+        "d = r'''" + sys + "'''\n"
+        "t = lambda n: list(dbfread.DBF(os.path.join(d, n + '.dbf')))\n"
+        "print([r['USERGUID'] for r in t('userpref')], [r['UGLOCPATH'] for r in t('syspaths')])\n"
+        "print(sorted(set(r['UGREMPATH'] for r in t('uglinks'))))\n");
+    EXPECT_EQ(rows, "['L'] ['']\n['']\n");
+
+    QProcess tool;
+    tool.start(XBTOOL, {"replace", QString::fromStdString(sys + "/syspaths.dbf"), "1", "UGLOCPATH=/gone/build/userguide/"});
+    ASSERT_TRUE(tool.waitForFinished());
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     HostRun r = plantsuite({"--data", dataArg(), "--log-dialogs", "--choose", "Exit"});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.out.find("MESSAGE [Program Error] File does not exist"), std::string::npos) << r.out << r.err;
-    EXPECT_NE(r.out.find("Error number: 1|"), std::string::npos) << r.out;
-    EXPECT_EQ(r.err.find("already exists"), std::string::npos) << r.err;
-    EXPECT_FALSE(fs::exists(data / "plants" / "plants.dbf"));
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    const std::string installed =
+        fs::weakly_canonical(fs::path(PLANTSUITE_BIN).parent_path() / ".." / "userguide").string();
+    EXPECT_NE(r.out.find("MESSAGE [User Guide] The user guide's pages are no longer in /gone/build/userguide/"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("They are now in " + installed + ","), std::string::npos) << r.out;
+    EXPECT_EQ(python("import dbfread\nprint([r['UGLOCPATH'] for r in dbfread.DBF(r'''" + sys + "/syspaths.dbf''')])\n"),
+              "['']\n");
+    r = plantsuite({"--data", dataArg(), "--log-dialogs", "--choose", "Exit"});
+    EXPECT_EQ(r.out.find("MESSAGE"), std::string::npos) << r.out;
 }
 
 TEST_F(HostTest, AFatalErrorInAnUnattendedRunPrintsTheShutdownScreenAndEnds) {
