@@ -75,7 +75,7 @@ TEST_F(HostTest, FreshDataFolderMenuFromTheSeededTablesAndExit) {
     for (const char* line : {"PAD PADPrograms Programs\n  1 Plant Family Names - HM620\n"
                              "  2 Plant Care Classifications - HM611\n  3 Plant Types - HM618\n"
                              "  4 Origins for Specimens - HM641\n",
-                             "PAD PADHelp Help\n  1 ---\n  2 Menu Version\n", "CHOOSE Exit\n"})
+                             "PAD PADHelp Help\n  1 ---\n  2 Menu Version\n  3 Tutorials\n", "CHOOSE Exit\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     EXPECT_EQ(r.out.find("MESSAGE"), std::string::npos) << r.out;  // a first run shows nothing
     EXPECT_TRUE(fs::is_directory(data / "plants"));
