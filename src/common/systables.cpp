@@ -264,7 +264,7 @@ void seed(xb::Table& t, const std::string& name, const SeedOptions& opt) {
             {"HM620S03",
              "These are the genera of the family. Add Genus to list attaches another genus; Genus Notes shows "
              "the notes of the chosen genus. Close returns to the families. This is the end of the tutorial.",
-             "Estos son los géneros de la familia. Añadir género lo une a la familia; Notas del género muestra "
+             "Estos son los géneros de la familia. Añadir un género a la lista une otro género; Notas del género muestra "
              "sus notas. Cerrar vuelve a las familias. Aquí termina el tutorial.",
              true},
         };

@@ -30,6 +30,8 @@
 #include "host/logdialogs.h"
 #include "notes/HM100S34.h"
 #include "ui/dialogs.h"
+#include "xbase/error.h"
+#include "xbase/table.h"
 
 namespace host {
 
@@ -215,7 +217,16 @@ void Host::setGuideFolder() {
         } else {
             guideNote_ = "The user guide's pages are no longer in " + stored + "\n\nThey are now in " + installed.string() +
                          ", and the user guide opens them from there.";
-            if (!paths->table().readOnly()) paths->replace("UGLOCPATH", xb::Value::str(""));
+            // Cleared so that the note comes once, unless another user saved a folder meanwhile (or
+            // the table cannot be written: then the note comes again next time).
+            if (!paths->table().readOnly()) {
+                try {
+                    xb::RecordLock held(paths->table(), paths->recno());
+                    paths->refresh();
+                    if (xb::alltrim(paths->str("UGLOCPATH")) == stored) paths->replace("UGLOCPATH", xb::Value::str(""));
+                } catch (const xb::Error&) {
+                }
+            }
         }
     }
     s_.vars.setText("ugLocPath", folder);
