@@ -1,8 +1,10 @@
 #include "ui/ratioscale.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLayout>
+#include <QStyle>
 #include <QStringList>
 #include <QTabWidget>
 #include <QTableView>
@@ -18,6 +20,7 @@ namespace {
 constexpr double kDesignWidth = 765;
 constexpr double kDesignHeight = 484;
 constexpr const char* kFontsScaled = "ratioFontsScaled";
+constexpr const char* kFilledDisplay = "ratioFilledDisplay";
 
 double num(const rt::Session& s, const char* name, double fallback) { return s.vars.numberOr(name, fallback); }
 double widthRatio(const rt::Session& s) { return num(s, "widthratio", 1); }
@@ -122,7 +125,35 @@ bool scaleToDesignArea(rt::Session& s, QWidget* form) {
     return true;
 }
 
+// The frame of a shown top-level window (title bar and borders), as the window system drew it.
+QMargins frameOfShown(const QWidget* w) {
+    const QRect inner = w->geometry(), outer = w->frameGeometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+// The room the window system's frame will take around FORM. A window not yet shown has no frame to
+// measure, so that of a shown window of the suite stands in for it (its opener's, else the host's);
+// with none shown, the style's title bar height and frame width. A form inside another has none.
+QMargins frameRoom(const rt::Session& s, const QWidget* form) {
+    if (!form->isWindow()) return {};
+    if (form->isVisible()) return frameOfShown(form);
+    const QWidget* opener = form->parentWidget() ? form->parentWidget()->window() : nullptr;
+    for (const QWidget* w : {opener, static_cast<const QWidget*>(s.mainForm())}) {
+        if (w && w != form && w->isVisible()) {
+            const QMargins m = frameOfShown(w);
+            if (!m.isNull()) return m;
+        }
+    }
+    const QStyle* style = QApplication::style();
+    const int border = style ? style->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+    const int title = style ? style->pixelMetric(QStyle::PM_TitleBarHeight) : 0;
+    return QMargins(border, title + border, border, border);
+}
+
 }  // namespace
+
+bool filledDisplay(const QWidget* form) { return form && form->property(kFilledDisplay).toBool(); }
 
 bool ratioScalingWanted(const rt::Session& s) {
     return s.vars.exists("useResize") && s.vars.exists("scrwidth") && s.vars.exists("addtofont") &&
@@ -131,12 +162,17 @@ bool ratioScalingWanted(const rt::Session& s) {
 
 void rescale(rt::Session& s, QWidget* form) {
     if (!form || form->width() <= 0 || form->height() <= 0) return;
-    const double sw = num(s, "scrwidth", 0), sh = num(s, "scrheight", 0);
+    // The display less the window's frame: the frame of a window as large as the display would
+    // otherwise push its bottom row past the display's edge.
+    const QMargins frame = frameRoom(s, form);
+    const double sw = std::lround(num(s, "scrwidth", 0)) - frame.left() - frame.right();
+    const double sh = std::lround(num(s, "scrheight", 0)) - frame.top() - frame.bottom();
     const double wr = sw / form->width(), hr = sh / form->height();
     setRatios(s, wr, hr);
     if (!(wr > 1)) return;
     form->move(0, 0);
-    form->resize(static_cast<int>(std::lround(sw)), static_cast<int>(std::lround(sh)));
+    form->resize(static_cast<int>(sw), static_cast<int>(sh));
+    form->setProperty(kFilledDisplay, true);
     scaleControlsOf(s, form);
 }
 

@@ -11,8 +11,12 @@
 // and its number of columns in "columnCount" (1 when not set).
 //
 // Choices made here:
-//   - rescale sets the width to scrwidth and the height to scrheight exactly (no rounding drift),
-//     so a second call in a row finds a ratio of 1 and changes nothing;
+//   - rescale fills the display less the window's frame (title bar and borders: measured on a
+//     shown window of the suite, else the style's figures), so the whole window, frame and bottom
+//     row included, lies on the display; the ratios are taken against that room, exactly (no
+//     rounding drift), so a second call in a row finds a ratio of 1 and changes nothing;
+//   - a screen filled so keeps that size and place on every opening: the template does not let a
+//     saved layout shrink it to the host window (filledDisplay);
 //   - a form's fonts grow once: a later scaling of the same form (after a saved, smaller layout
 //     was restored over it) sizes it again but leaves its fonts as they are;
 //   - a form of zero width or height is left alone (no ratio can be taken).
@@ -27,6 +31,8 @@ namespace HM004P01 {
 bool ratioScalingWanted(const rt::Session& s);
 
 void rescale(rt::Session& s, QWidget* form);
+// Whether rescale made FORM fill the display.
+bool filledDisplay(const QWidget* form);
 void resizeme(rt::Session& s, QWidget* control);
 void resizeme2(rt::Session& s, QWidget* control);
 

@@ -3,7 +3,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLayout>
 #include <QMouseEvent>
+#include <QTabWidget>
 #include <QTimer>
 
 #include "common/formlist.h"
@@ -13,8 +17,39 @@
 #include "ui/captions.h"
 #include "ui/k6rescale.h"
 #include "ui/picture.h"
+#include "ui/ratioscale.h"
 
 namespace ui {
+
+namespace {
+
+// Every control that a layout of the screen places keeps its room while hidden, so that a
+// control shown or hidden later (a count box, Save Changes) moves no other control: a button
+// never slides away under the pointer. The walk follows the screen's own layouts and those of
+// its containers and pages, never the inside of a compound widget.
+void keepRoomOfHidden(QLayout* layout) {
+    if (!layout) return;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->layout()) {
+            keepRoomOfHidden(item->layout());
+            continue;
+        }
+        QWidget* w = item->widget();
+        if (!w || w->isWindow()) continue;
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+        if (auto* frame = qobject_cast<QTabWidget*>(w)) {
+            for (int t = 0; t < frame->count(); ++t) keepRoomOfHidden(frame->widget(t)->layout());
+        } else if (qobject_cast<QGroupBox*>(w) || w->metaObject() == &QFrame::staticMetaObject ||
+                   w->metaObject() == &QWidget::staticMetaObject) {
+            keepRoomOfHidden(w->layout());
+        }
+    }
+}
+
+}  // namespace
 
 Screen::Screen(rt::Session& s, const QString& name, QWidget* parent) : QDialog(parent), s_(s) {
     setObjectName(name);
@@ -109,6 +144,7 @@ void Screen::initBegin() {
 void Screen::initStep() {
     initBegin();
     setup();
+    keepRoomOfHidden(layout());
     // The shade is hidden at init whatever windowshade says: the picture never covers a screen
     // that has not opened a child.
     if (ImageBox* shade = shadeBox()) {
@@ -116,7 +152,18 @@ void Screen::initStep() {
         shade->hide();
     }
     if (options_.rescales) K6COMMON::rescale(s_, this);
-    if (options_.keepsLayout) K6COMMON::resizform(s_, this, nameStd(), "I");
+    if (options_.keepsLayout) {
+        // A screen that fills the display comes up the same on every opening: the saved layout
+        // (capped at the host window) would make it smaller on the second.
+        const bool filled = HM004P01::filledDisplay(this);
+        const QPoint at = pos();
+        const QSize size = this->size();
+        K6COMMON::resizform(s_, this, nameStd(), "I");
+        if (filled) {
+            move(at);
+            resize(size);
+        }
+    }
     initAfterLayout();
     if (options_.languageFlag) showLanguageFlag();
 }

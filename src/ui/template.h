@@ -23,8 +23,11 @@
 //   load()          before the controls exist: tables, variables;
 //   buildControls() creates the controls (setupUi) - the one step every screen must give;
 //   setup()         init, the controls exist: fill lists and boxes, connect the screen's buttons;
-//                   the template then hides the shade, applies fonts and colours
-//                   (K6COMMON::rescale), restores the layout (resizform "I") and shows the flag;
+//                   the template then makes every control that the layouts place keep its
+//                   room while hidden (showing or hiding one moves no other), hides the shade,
+//                   applies fonts and colours (K6COMMON::rescale), restores the layout
+//                   (resizform "I"; a screen that HM004P01::rescale made fill the display keeps
+//                   that size) and shows the flag;
 //   focusStep()     each activation: registration (addtoformlist) or, when registered,
 //                   undoformlist and the shade lifted; offdoing emptied. Not to be overridden;
 //   destroyStep()   closing, controls still there: extra work; the template then copies

@@ -116,15 +116,17 @@ TEST_F(PickerTest, ScaledOnceWhateverTheOrderClicks) {
     env.s.vars.setNumber("scrwidth", 1280);
     env.s.vars.setNumber("scrheight", 900);
     env.s.vars.setNumber("addtofont", 2);
+    QDialog host;  // the host's window, whose frame the picker's is like
+    host.show();
+    env.s.setMainForm(&host);
     pick([&](notes::HM100S17* p) {
         auto* list = p->findChild<QListWidget*>("BMindx");
-        EXPECT_EQ(p->width(), 1280);
-        EXPECT_EQ(p->height(), 900);
+        EXPECT_EQ(p->frameGeometry().size(), QSize(1280, 900));  // the display, frame included
         const double scaledFont = list->font().pointSizeF();
         // A restored, smaller layout; then a new order scales the screen again, its fonts stay.
         p->resize(640, 420);
         p->findChild<QPushButton*>("BOOKordr")->click();
-        EXPECT_EQ(p->width(), 1280);
+        EXPECT_EQ(p->frameGeometry().width(), 1280);
         EXPECT_EQ(list->font().pointSizeF(), scaledFont);
         p->findChild<QPushButton*>("AUTHORordr")->click();
         EXPECT_EQ(list->font().pointSizeF(), scaledFont);

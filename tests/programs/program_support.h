@@ -303,8 +303,12 @@ inline void clickBox(QWidget* box) {
 
 // The layout of SCREEN is usable at its smallest size, at the size it opened with and at a large
 // one: every label with a buddy sits on the row of its box, just left of it; no two visible controls
-// overlap; every label and every read-only box shows the whole of its text. The screen gets its size back.
+// overlap; every label and every read-only box shows the whole of its text. At its smallest and at
+// the whole display the window lies on the display with every control inside it, and showing or
+// hiding one control moves no other. The screen gets its size back.
 inline void expectUsableLayout(QWidget* screen) {
+    uitest::expectStandsStill(screen);
+    uitest::expectFitsTheDisplay(screen);
     const QSize opened = screen->size();
     auto where = [&](QWidget* w) { return QRect(w->mapTo(screen, QPoint(0, 0)), w->size()); };
     for (const QSize size : {screen->minimumSizeHint(), opened, QSize(1400, 1000)}) {

@@ -67,6 +67,21 @@ struct Form {
 
 struct RatioTest : ::testing::Test {
     Env env;
+    // The host's window, shown: its frame is the window system's frame of the suite's windows.
+    QDialog host;
+    QMargins frame;
+    void SetUp() override {
+        host.resize(200, 100);
+        host.show();
+        QApplication::processEvents();
+        const QRect in = host.geometry(), out = host.frameGeometry();
+        frame = QMargins(in.left() - out.left(), in.top() - out.top(), out.right() - in.right(), out.bottom() - in.bottom());
+        env.s.setMainForm(&host);
+    }
+    // The room a window filling a display of W x H leaves inside its frame.
+    QSize room(double w, double h) const {
+        return QSize(w - frame.left() - frame.right(), h - frame.top() - frame.bottom());
+    }
     void display(double w, double h, std::optional<double> addtofont = std::nullopt) {
         env.s.vars.setNumber("scrwidth", w);
         env.s.vars.setNumber("scrheight", h);
@@ -103,7 +118,8 @@ TEST_F(RatioTest, RescaleTable) {
         f.form.move(40, 30);
         const QRect button = f.button->geometry();
         HM004P01::rescale(env.s, &f.form);
-        const double wr = c.sw / c.w, hr = c.sh / c.h;
+        const QSize filled = room(c.sw, c.sh);
+        const double wr = double(filled.width()) / c.w, hr = double(filled.height()) / c.h;
         EXPECT_DOUBLE_EQ(ratio("widthratio"), wr);
         EXPECT_DOUBLE_EQ(ratio("heightratio"), hr);
         if (!c.scales) {
@@ -113,7 +129,7 @@ TEST_F(RatioTest, RescaleTable) {
             EXPECT_EQ(f.button->font().pointSize(), 10);
             continue;
         }
-        EXPECT_EQ(f.form.size(), QSize(c.sw, c.sh));  // exactly the display, no rounding drift
+        EXPECT_EQ(f.form.size(), filled);  // exactly the display less the frame, no rounding drift
         EXPECT_EQ(f.form.pos(), QPoint(0, 0));
         EXPECT_EQ(f.button->geometry(), scaled(button, wr, hr));
         EXPECT_EQ(f.button->font().pointSize(), 12);
@@ -121,7 +137,7 @@ TEST_F(RatioTest, RescaleTable) {
         const QRect once = f.button->geometry();
         const QString widths = f.list3->property("columnWidths").toString();
         HM004P01::rescale(env.s, &f.form);
-        EXPECT_EQ(f.form.size(), QSize(c.sw, c.sh));
+        EXPECT_EQ(f.form.size(), filled);
         EXPECT_EQ(f.button->geometry(), once);
         EXPECT_EQ(f.button->font().pointSize(), 12);
         EXPECT_EQ(f.list3->property("columnWidths").toString(), widths);
@@ -129,21 +145,21 @@ TEST_F(RatioTest, RescaleTable) {
 }
 
 TEST_F(RatioTest, FontsGrowOnceEvenWhenALayoutWasRestoredBetween) {
-    display(1280, 1024);  // addtofont not defined: 1
+    display(1280 + frame.left() + frame.right(), 1024 + frame.top() + frame.bottom());  // addtofont not defined: 1
     Form f(640, 512);
     HM004P01::rescale(env.s, &f.form);
     EXPECT_EQ(f.button->font().pointSize(), 11);
     EXPECT_EQ(f.grid->font().pointSize(), 20);  // grids grow by the width ratio
     f.form.resize(640, 512);  // a saved, smaller layout restored over it
     HM004P01::rescale(env.s, &f.form);
-    EXPECT_EQ(f.form.width(), 1280);
+    EXPECT_EQ(f.form.size(), QSize(1280, 1024));
     EXPECT_EQ(f.button->font().pointSize(), 11);
     EXPECT_EQ(f.grid->font().pointSize(), 20);
 }
 
 TEST_F(RatioTest, ListsGridsAndPages) {
-    display(960, 600, 1);
-    Form f(640, 400);  // 1.5 by 1.5
+    display(960 + frame.left() + frame.right(), 600 + frame.top() + frame.bottom(), 1);
+    Form f(640, 400);  // 1.5 by 1.5 inside the frame
     const QRect page = f.onPage->geometry(), container = f.container->geometry(), inner = f.inContainer->geometry();
     HM004P01::rescale(env.s, &f.form);
     EXPECT_EQ(f.list3->property("columnWidths").toString(), "75,150,45");
@@ -180,7 +196,7 @@ TEST_F(RatioTest, ZeroSizeAndLayoutPlacedControls) {
     fb.setPointSize(9);
     b->setFont(fb);
     HM004P01::rescale(env.s, &form);
-    EXPECT_EQ(form.size(), QSize(1280, 1024));
+    EXPECT_EQ(form.size(), room(1280, 1024));
     EXPECT_EQ(b->font().pointSize(), 10);
 }
 

@@ -8,7 +8,10 @@
 #include <QImage>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QLayout>
+#include <QScreen>
 #include <QWheelEvent>
+#include <gtest/gtest.h>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +28,13 @@
 #include "ui/platform.h"
 #include "ui/template.h"
 #include "xbase/table.h"
+
+// Places and sizes as test failures show them.
+inline void PrintTo(const QPoint& p, std::ostream* os) { *os << "(" << p.x() << ", " << p.y() << ")"; }
+inline void PrintTo(const QSize& z, std::ostream* os) { *os << z.width() << "x" << z.height(); }
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    *os << r.width() << "x" << r.height() << " at (" << r.x() << ", " << r.y() << ")";
+}
 
 namespace uitest {
 
@@ -182,6 +192,86 @@ inline std::map<std::string, std::string> visitedCaptions(QWidget* form) {
                 if (ui::hasCaption(b)) one(w->objectName().toStdString(), b);
     }
     return out;
+}
+
+// The controls of SCREEN a user sees and aims at, hidden ones too: its named widgets in its own
+// window, without Qt's inner ones (names "qt_...", and what sits in them: the pages of a frame).
+inline std::vector<QWidget*> namedControls(QWidget* screen) {
+    std::vector<QWidget*> out;
+    for (QWidget* w : screen->findChildren<QWidget*>()) {
+        if (w->window() != screen || w->objectName().isEmpty() || w->objectName().startsWith("qt_")) continue;
+        bool inner = false;
+        for (QWidget* p = w->parentWidget(); p && p != screen; p = p->parentWidget())
+            inner = inner || p->objectName().startsWith("qt_") || p->objectName().isEmpty();
+        if (!inner) out.push_back(w);
+    }
+    return out;
+}
+
+// Where W stands in SCREEN.
+inline QRect placeIn(QWidget* screen, QWidget* w) { return QRect(w->mapTo(screen, QPoint(0, 0)), w->size()); }
+
+// Every control of SCREEN that shows lies inside the window, at the size the window has now.
+inline void expectControlsInside(QWidget* screen) {
+    for (QWidget* w : namedControls(screen)) {
+        if (!w->isVisibleTo(screen)) continue;
+        const QRect at = placeIn(screen, w);
+        EXPECT_TRUE(screen->rect().contains(at)) << w->objectName().toStdString() << " at " << at.x() << "," << at.y()
+                                                 << " " << at.width() << "x" << at.height() << " leaves the window of "
+                                                 << screen->width() << "x" << screen->height();
+    }
+}
+
+// The frame the window system drew around the shown window W.
+inline QMargins frameOf(const QWidget* w) {
+    const QRect in = w->geometry(), out = w->frameGeometry();
+    return QMargins(in.left() - out.left(), in.top() - out.top(), out.right() - in.right(), out.bottom() - in.bottom());
+}
+
+// SCREEN (shown) at its smallest and at the whole available area of its display less its frame:
+// the window with its frame lies on the display, every control inside the window. Its size and
+// place are given back.
+inline void expectFitsTheDisplay(QWidget* screen) {
+    const QPoint at = screen->pos();
+    const QSize opened = screen->size();
+    const QRect area = screen->screen()->availableGeometry();
+    const QSize whole = area.size().shrunkBy(frameOf(screen));
+    for (const QSize size : {screen->minimumSizeHint(), whole}) {
+        screen->move(area.topLeft());
+        screen->resize(size);
+        QApplication::processEvents();
+        SCOPED_TRACE(QString("%1 at %2x%3").arg(screen->objectName()).arg(screen->width()).arg(screen->height()).toStdString());
+        EXPECT_TRUE(area.contains(screen->frameGeometry())) << "the window is larger than the display";
+        expectControlsInside(screen);
+    }
+    screen->move(at);
+    screen->resize(opened);
+    QApplication::processEvents();
+}
+
+// Showing or hiding any one control of SCREEN moves no other: each control in turn is shown when
+// hidden and hidden when shown, and every other control that shows keeps its place and size.
+inline void expectStandsStill(QWidget* screen) {
+    const std::vector<QWidget*> controls = namedControls(screen);
+    auto places = [&](QWidget* except) {
+        std::map<QWidget*, QRect> out;
+        for (QWidget* w : controls)
+            if (w != except && !except->isAncestorOf(w) && w->isVisibleTo(screen)) out[w] = placeIn(screen, w);
+        return out;
+    };
+    for (QWidget* c : controls) {
+        const bool hidden = c->isHidden();
+        const auto before = places(c);
+        c->setVisible(hidden);
+        QApplication::processEvents();
+        for (const auto& [w, place] : before) {
+            if (!w->isVisibleTo(screen)) continue;
+            EXPECT_EQ(placeIn(screen, w), place) << w->objectName().toStdString() << " moves when "
+                                                 << c->objectName().toStdString() << (hidden ? " shows" : " hides");
+        }
+        c->setVisible(!hidden);
+        QApplication::processEvents();
+    }
 }
 
 inline void rightClick(QWidget* w) {

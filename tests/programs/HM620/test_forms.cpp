@@ -1,6 +1,7 @@
 // The forms of HM620 at their smallest size: every label stands next to the box it names (beside it
 // on its left, or just above it; just below for a label that points "above"), and no control covers
-// another (the buttons never cover a list).
+// another (the buttons never cover a list); at their smallest and at the whole display they lie on
+// the display with every control inside, and showing or hiding a control moves no other.
 #include <QLabel>
 #include <QTimer>
 
@@ -85,6 +86,8 @@ TEST(Forms, LabelsStandNextToTheirBoxesAndNothingOverlapsAtTheSmallestSize) {
                 EXPECT_EQ(notNextTo(l, b), "") << label << " " << l->text().toStdString();
             }
             EXPECT_EQ(overlaps(sc), std::vector<std::string>{});
+            uitest::expectStandsStill(sc);
+            uitest::expectFitsTheDisplay(sc);
             checked = true;
             click(sc, "cmdClose");
         });
