@@ -42,8 +42,9 @@ void HM620S03::setup() {
 }
 
 bool HM620S03::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == form_->cmdHelp) {
-        auto* me = static_cast<QMouseEvent*>(e);
+    const bool mouse = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove;
+    if (watched == form_->cmdHelp && mouse) {
+        auto* me = static_cast<QMouseEvent*>(e);  // only a mouse event is read as one
         if (e->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
             dragStart_ = me->position().toPoint();
         } else if (e->type() == QEvent::MouseMove && (me->buttons() & Qt::LeftButton) &&
