@@ -16,8 +16,11 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-run: build
-	@$(BUILD)/bin/plantsuite
+# Only what running needs: the host, its programs and the user guide's pages (no tests, no benchmarks).
+# Without a desktop the host's one line says why it did not start, and make adds nothing to it.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target suite
+	@$(BUILD)/bin/plantsuite || [ -z "$$DISPLAY$$WAYLAND_DISPLAY$$QT_QPA_PLATFORM" ]
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b; done
