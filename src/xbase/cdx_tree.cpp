@@ -305,9 +305,9 @@ void PageFile::save(uint64_t off, size_t n) {
         Saved& s = saved_[savedCount_];
         s.off = static_cast<uint32_t>(page);
         s.len = static_cast<uint32_t>(std::min<uint64_t>(kPage, journalSize_ - page));
-        // Under the exclusive lock no other writer changes the file: the mapping, when there is
-        // one, holds the page as it is.
-        if (map_ && page + s.len <= mapLen_)
+        // Under the exclusive lock no other writer changes the file: the mapping, while writes
+        // use it, holds the page as it is.
+        if (map_ && page + s.len <= mapLen_ && std::chrono::steady_clock::now() - writesFrom_ < kWriteWindow)
             memcpy(s.bytes, map_ + page, s.len);
         else
             read(page, s.bytes, s.len);
