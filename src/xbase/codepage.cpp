@@ -235,4 +235,30 @@ std::string CodePage::encode(std::string_view utf8) const {
     return out;
 }
 
+std::string CodePage::sortKey(std::string_view utf8, bool upper) const {
+    std::string key;
+    key.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t cp;
+        if (!nextCodePoint(utf8, i, cp)) {
+            cp = 0xFFFD;
+            ++i;
+        }
+        auto it = std::lower_bound(fromUnicode_.begin(), fromUnicode_.end(), std::make_pair(cp, uint8_t{0}));
+        if (it != fromUnicode_.end() && it->first == cp) {
+            const uint8_t b = upper ? upper_[it->second] : it->second;
+            key += static_cast<char>(b);
+            if (b == 0xFF) key += '\0';
+            continue;
+        }
+        key += '\xFF';
+        key += '\x01';
+        key += static_cast<char>((cp >> 16) & 0xFF);
+        key += static_cast<char>((cp >> 8) & 0xFF);
+        key += static_cast<char>(cp & 0xFF);
+    }
+    return key;
+}
+
 }  // namespace xb

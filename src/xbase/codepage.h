@@ -28,6 +28,12 @@ public:
     std::string encode(std::string_view utf8) const;
     // Whether bytes 0x00-0x7F are the ASCII characters (text of them decodes to the same bytes).
     bool asciiSame() const { return asciiSame_; }
+    // The bytes the MACHINE collation compares, so that a list sorted by it agrees with an index
+    // tag over this code page: the text's bytes in this code page (UPPER: upper-cased byte by byte
+    // as UPPER() does). Never throws: a character the code page lacks (text from elsewhere) sorts
+    // after every character it holds, by its code point (the byte 0xFF becomes FF 00, a missing
+    // character FF 01 and its code point in three bytes; invalid UTF-8 counts as U+FFFD).
+    std::string sortKey(std::string_view utf8, bool upper = false) const;
     // Upper / lower case of one byte of this code page (what UPPER() and LOWER() do to stored text).
     uint8_t upper(uint8_t c) const { return upper_[c]; }
     uint8_t lower(uint8_t c) const { return lower_[c]; }

@@ -630,10 +630,10 @@ WorkArea& Workspace::use(const std::filesystem::path& folder, std::string_view n
     return ref;
 }
 
-WorkArea& Workspace::createCursor(std::string_view alias, const std::vector<FieldSpec>& fields) {
+WorkArea& Workspace::createCursor(std::string_view alias, const std::vector<FieldSpec>& fields, int codePage) {
     std::string key = upperAscii(alias);
+    auto cur = MemCursor::create(key, fields, codePage);
     areas_.erase(key);
-    auto cur = MemCursor::create(key, fields);
     auto wa = std::make_unique<WorkArea>(key, cur, settings);
     WorkArea& ref = *wa;
     areas_[key] = std::move(wa);

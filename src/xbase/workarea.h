@@ -148,8 +148,13 @@ public:
     // Error(AliasInUse) when the alias is taken. The same file may be open under two aliases.
     WorkArea& use(const std::filesystem::path& folder, std::string_view name,
                   std::string_view alias = {}, OpenOptions opt = {});
-    // Creates (or replaces) a cursor under ALIAS.
-    WorkArea& createCursor(std::string_view alias, const std::vector<FieldSpec>& fields);
+    // Creates (or replaces) a cursor under ALIAS. A cursor filled from a table takes that table's
+    // code page (CODEPAGE), so that whatever the table holds fits and its orders agree with the
+    // table's tags.
+    WorkArea& createCursor(std::string_view alias, const std::vector<FieldSpec>& fields, int codePage = 1252);
+    WorkArea& createCursor(std::string_view alias, const std::vector<FieldSpec>& fields, const CodePage& codePage) {
+        return createCursor(alias, fields, codePage.number());
+    }
     bool used(std::string_view alias) const;
     WorkArea& area(std::string_view alias);  // Error(AliasNotFound)
     WorkArea* find(std::string_view alias);
