@@ -1,13 +1,14 @@
 // Small text helpers of the runtime: padding and cutting by characters (UTF-8), the STR() form of
 // numbers in keys and messages, prefix and containment tests, and fitting a text to a code page.
 #pragma once
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-namespace xb {
-class CodePage;
-}
+#include "xbase/codepage.h"
 
 namespace rt {
 
@@ -41,5 +42,21 @@ std::string fitCodePage(const xb::CodePage& cp, std::string_view utf8);
 // The characters of UTF8 that the code page cannot hold, each once, in the order they first
 // appear; empty when the whole text can be stored (common/storable.h builds the rule on it).
 std::vector<std::string> unstorableChars(const xb::CodePage& cp, std::string_view utf8);
+
+// Sorts ROWS (stable: equal texts keep their order) by the text TEXT_OF(row) gives, in the order
+// an index tag over code page CP gives it: the code page's bytes, as the MACHINE collation compares
+// them (UPPER: of the upper-cased text, as a tag on UPPER() of it). A list of table text is sorted
+// so, never by Unicode order, so that it agrees with the tags and cursors over the same table.
+template <class Row, class TextOf>
+void sortByCodePage(std::vector<Row>& rows, const xb::CodePage& cp, TextOf textOf, bool upper = false) {
+    std::vector<std::pair<std::string, size_t>> keys;
+    keys.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) keys.emplace_back(cp.sortKey(textOf(rows[i]), upper), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Row> sorted;
+    sorted.reserve(rows.size());
+    for (auto& k : keys) sorted.push_back(std::move(rows[k.second]));
+    rows = std::move(sorted);
+}
 
 }  // namespace rt

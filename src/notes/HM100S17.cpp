@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <algorithm>
 
+#include "common/text.h"
 #include "ui/ratioscale.h"
 #include "xbase/workarea.h"
 
@@ -68,15 +69,14 @@ void HM100S17::fillBM() {
         bm_.push_back(std::move(r));
         return true;
     });
-    auto caseBlind = [](const std::string& a, const std::string& b) { return xb::upperText(a) < xb::upperText(b); };
+    // Author and title ignoring case, in the order of a tag on UPPER() of them (the code page's bytes).
+    const xb::CodePage& cp = t.table().codePage();
     if (sortx_ == 'B')
         std::stable_sort(bm_.begin(), bm_.end(), [](const SourceRow& a, const SourceRow& b) { return a.number < b.number; });
     else if (sortx_ == 'A')
-        std::stable_sort(bm_.begin(), bm_.end(),
-                         [&](const SourceRow& a, const SourceRow& b) { return caseBlind(a.author, b.author); });
+        rt::sortByCodePage(bm_, cp, [](const SourceRow& r) -> const std::string& { return r.author; }, true);
     else
-        std::stable_sort(bm_.begin(), bm_.end(),
-                         [&](const SourceRow& a, const SourceRow& b) { return caseBlind(a.title, b.title); });
+        rt::sortByCodePage(bm_, cp, [](const SourceRow& r) -> const std::string& { return r.title; }, true);
     if (bm_.empty()) bm_.push_back(SourceRow{"None", none, "", ""});
 
     const int row = form_->BMindx->currentRow();

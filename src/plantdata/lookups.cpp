@@ -91,7 +91,7 @@ void fillspcy(rt::Session& s) {
         rows.emplace_back(sp.str("species"), code);
         last = code;
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    rt::sortByCodePage(rows, sp.table().codePage(), [](const auto& r) -> const std::string& { return r.first; });
     rt::VarArray spcy(static_cast<int>(rows.size()), 2);
     for (size_t i = 0; i < rows.size(); ++i) {
         spcy.at(static_cast<int>(i) + 1, 1) = Value::str(rows[i].first);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/tables.h"
+#include "common/text.h"
 #include "plantdata/catalog.h"
 #include "plantdata/dbcreate.h"
 #include "plantdata/hostvars.h"
@@ -209,8 +210,8 @@ void K6openfiles(rt::Session& s, Build build) {
             ssp.setOrder("sspcode");
             for (ssp.goTop(); !ssp.eof(); ssp.skip())
                 rows.emplace_back(Value::str(xb::alltrim(ssp.str("ssptype")) + "."), ssp.get("sspcode"));
-            std::stable_sort(rows.begin(), rows.end(),
-                             [](const auto& a, const auto& b) { return a.first.text < b.first.text; });
+            rt::sortByCodePage(rows, ssp.table().codePage(),
+                               [](const auto& r) -> const std::string& { return r.first.text; });
             rows.emplace_back(Value::str("None of these"), Value::str("z"));
         } else {
             rows.emplace_back(Value::str("N/F"), Value::str(""));

@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QImage>
 
+#include "common/text.h"
 #include "plantdata/catalog.h"
 #include "plantdata/pictures.h"
 #include "xbase/error.h"
@@ -35,7 +36,7 @@ rt::VarArray pickList(rt::Session& s, const char* table, const char* nameField, 
     };
     std::vector<Row> rows;
     for (wa.goTop(); !wa.eof(); wa.skip()) rows.push_back({wa.str(nameField), wa.num(numberField), wa.recno()});
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
+    rt::sortByCodePage(rows, wa.table().codePage(), [](const Row& r) -> const std::string& { return r.name; });
     rt::VarArray a(std::max<int>(1, static_cast<int>(rows.size())), 3);
     const double initno = plantdata::initnoOr(s);
     a.at(1, 1) = Value::str("None");

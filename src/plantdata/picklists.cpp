@@ -91,13 +91,16 @@ void setPlts(rt::Session& s, const std::vector<Row>& rows, const Row& placeholde
     s.vars.declareArray("plts", a.rows, a.cols) = a;
 }
 
-void sortByText(std::vector<Row>& rows) {
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.text < b.text; });
+// In the order of the tags over TABLE's text (its code page's bytes).
+void sortByText(std::vector<Row>& rows, const xb::Table& table) {
+    rt::sortByCodePage(rows, table.codePage(), [](const Row& r) -> const std::string& { return r.text; });
 }
 
 // The cursor plorder in a layout of the filler (its tag disporder is made once it is filled).
 xb::WorkArea& orderCursor(rt::Session& s, const std::vector<xb::FieldSpec>& fields) {
-    return s.data.createCursor("plorder", fields);
+    // In the code page of the plants it lists: their names fit, and its order is the tags' order.
+    xb::WorkArea* plants = s.data.find("plants");
+    return s.data.createCursor("plorder", fields, plants ? plants->table().codePage().number() : 1252);
 }
 
 // The rows of plorder: collected first, put into the order of its tag disporder here (ascending in
@@ -273,7 +276,7 @@ void fillpltsCult(rt::Session& s, double genuscd) {
         }
     }
     names.finish();
-    sortByText(rows);
+    sortByText(rows, p.table());
     s.vars.setLogical("hasdivs", !rows.empty() && anyDivisions(s, {genuscd}));
     setPlts(s, rows, {"None", initno, Value::number(0)});
     s.data.select("plants");
@@ -502,7 +505,7 @@ void fillpics(rt::Session& s, int gardenerRow, int areaRow) {
             }
             rows.push_back(std::move(r));
         }
-        std::stable_sort(rows.begin(), rows.end(), [](const Pic& a, const Pic& b) { return a.text < b.text; });
+        rt::sortByCodePage(rows, ph.table().codePage(), [](const Pic& r) -> const std::string& { return r.text; });
     }
     const int n = std::max<int>(1, static_cast<int>(rows.size()));
     rt::VarArray a(n, 5);

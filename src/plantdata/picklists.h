@@ -29,7 +29,10 @@
 //    number that a real specimen can have;
 //  - a number or value wider than its column (sequence, picture number, value text) widens the
 //    row instead of being cut or starred;
-//  - a genus text the table's code page cannot hold finds nothing.
+//  - a genus text the table's code page cannot hold finds nothing;
+//  - every list sorted by text (fillpltsCult, fillpics) and `plorder` sort in the order of the
+//    tags over the table (the code page's bytes, rt::sortByCodePage), never by Unicode order, so
+//    that two lists of the same plants agree; `plorder` takes the code page of `plants`.
 #pragma once
 #include <string_view>
 

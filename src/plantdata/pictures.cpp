@@ -66,7 +66,7 @@ void K6FillPTHS(rt::Session& s) {
         if (rt::beginsWith(p, "\\\\")) p = " " + p;  // a network folder: two backslashes
         rows.push_back({p, paths->get("pathcd"), paths->get("lastdttime")});
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.display < b.display; });
+    rt::sortByCodePage(rows, paths->table().codePage(), [](const Row& r) -> const std::string& { return r.display; });
     rt::VarArray a(std::max<int>(1, static_cast<int>(rows.size())), 3);
     if (rows.empty()) {
         a.at(1, 1) = Value::str("None");

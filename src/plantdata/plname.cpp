@@ -432,7 +432,9 @@ std::string buildKey(rt::Session& s, const Sources& src, PlnameLookups::Impl* li
 }
 
 void makeOrderCursor(rt::Session& s, const std::vector<xb::FieldSpec>& fields) {
-    xb::WorkArea& wa = s.data.createCursor("plorder", fields);
+    // In the code page of the plants it lists: their names fit, and its order is the tags' order.
+    xb::WorkArea* plants = s.data.find("plants");
+    xb::WorkArea& wa = s.data.createCursor("plorder", fields, plants ? plants->table().codePage().number() : 1252);
     xb::TagSpec tag;
     tag.name = "disporder";
     tag.expr = "plixname+abrcollect+colour";

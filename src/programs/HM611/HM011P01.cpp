@@ -78,7 +78,7 @@ void fillCultureList(rt::Session& s, const char* name, const std::string& except
         if (except.empty() || code != except) rows.emplace_back(rowText(w), code);
         return true;
     });
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    rt::sortByCodePage(rows, c.table().codePage(), [](const auto& r) -> const std::string& { return r.first; });
     const std::string initchar = s.vars.textOr("initchar", kInitchar);
     rt::VarArray& a = s.vars.declareArray(name, std::max<int>(1, static_cast<int>(rows.size())), 2);
     if (rows.empty()) {

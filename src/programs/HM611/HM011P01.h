@@ -23,7 +23,8 @@
 //     classification deleted meanwhile whose letter was given to another is never touched;
 //   - the free code, the uniqueness of the to-do text and adding are the rules of plantdata/cultures.h
 //     (under the table lock, so two users never take one letter);
-//   - the list rows sort in plain character order of their text (capitals before small letters).
+//   - the list rows sort by their text in the order of the table's tags (its code page's bytes,
+//     capitals before small letters).
 #pragma once
 #include <cstdint>
 #include <string>

@@ -6,6 +6,7 @@
 
 #include "common/session.h"
 #include "common/storable.h"
+#include "common/text.h"
 #include "ui/browse.h"
 #include "ui/picklist.h"
 #include "xbase/workarea.h"
@@ -106,7 +107,7 @@ void fillgens(rt::Session& s) {
         rows.emplace_back(g.str("genus"), g.recno());
         g.skip(1);
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    rt::sortByCodePage(rows, g.table().codePage(), [](const auto& r) -> const std::string& { return r.first; });
     fillList(s, "gens", rows);
 }
 

@@ -29,8 +29,8 @@ void relpubvars(rt::Session& s);
 // BM: every family not marked as deleted in the order of tag family (name ignoring case): the name as
 // stored and its record number in families.
 void fillBM(rt::Session& s);
-// gens: the genera whose familycd equals the program variable familycd, sorted by name in plain
-// character order (capitals first): the name as stored and the record number in gendata.
+// gens: the genera whose familycd equals the program variable familycd, sorted by name in the
+// order of the table's tags (its code page's bytes: capitals first): the name as stored and the record number in gendata.
 void fillgens(rt::Session& s);
 
 // Whole-name lookup of a family ignoring case (surrounding blanks do not count; a shorter name never

@@ -31,7 +31,7 @@ QStringList specimenLines(rt::Session& s, double number, int& count) {
             rows.emplace_back(ref + " " + text, text);
         }
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    rt::sortByCodePage(rows, p.table().codePage(), [](const auto& r) -> const std::string& { return r.second; });
     count = static_cast<int>(rows.size());
     QStringList lines;
     for (const auto& row : rows) lines << QString::fromStdString(row.first);

@@ -14,7 +14,7 @@ class HM641S03;
 namespace hm641 {
 
 // PLTS for the origin numbered NUMBER: rows of the reference as stored, a blank and the plant's
-// display name (getPlname, every switch off), sorted by the name in plain character order; a
+// display name (getPlname, every switch off), sorted by the name in the tags' order (the code page's bytes); a
 // specimen whose plant is missing gets the line "<reference> (plant <number> not found)". The single
 // row "None" when no specimen carries the origin. COUNT receives the number of specimens.
 QStringList specimenLines(rt::Session& s, double number, int& count);
