@@ -26,11 +26,13 @@ std::string monthCode(int month) {
 
 void makeMONTHS(rt::Session& s, int year) {
     if (year == 0) year = QDate::currentDate().year();
+    rt::UseTable messages(s, "messages");
+    // In the code page of the texts: every month name the message table holds fits.
     xb::WorkArea& months = s.data.createCursor(
-        "wfMonths", {{"MONTHNO", 'N', 2, 0}, {"MONTHNAME", 'C', 14, 0}, {"MEDATE", 'D', 8, 0}});
+        "wfMonths", {{"MONTHNO", 'N', 2, 0}, {"MONTHNAME", 'C', 14, 0}, {"MEDATE", 'D', 8, 0}},
+        messages->table().codePage());
 
     const bool other = s.vars.logicalOr("PA_altlang", false);
-    rt::UseTable messages(s, "messages");
     for (int month = 1; month <= 12; ++month) {
         const std::string code = monthCode(month);
         s.vars.setText("callcode", code);

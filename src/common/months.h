@@ -4,7 +4,8 @@
 //
 // Choices made here:
 //  - February's last day is the 29th in a leap year (the real last day of the month);
-//  - messages is opened when it is not open and closed again only then.
+//  - messages is opened when it is not open and closed again only then;
+//  - wfMonths takes the code page of messages, so month names of any language it holds fit.
 #pragma once
 #include "common/session.h"
 

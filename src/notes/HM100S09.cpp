@@ -322,7 +322,8 @@ void HM100S09::print() {
         return;
     }
     xb::WorkArea& w = s.data.createCursor(
-        "workfile", {{"plname", 'C', 50}, {"datamode", 'C', 60}, {"colour", 'C', 30}, {"artnotes", 'M'}});
+        "workfile", {{"plname", 'C', 50}, {"datamode", 'C', 60}, {"colour", 'C', 30}, {"artnotes", 'M'}},
+        codePage_ ? codePage_->number() : 1252);
     w.append({{"PLNAME", xb::Value::str(form_->PLNAME->text().toStdString())},
               {"DATAMODE", xb::Value::str(form_->DATAMODE->text().toStdString())},
               {"COLOUR", xb::Value::str(form_->COLOUR->text().toStdString())},

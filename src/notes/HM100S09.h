@@ -73,6 +73,13 @@ public:
     void setStorableCheck(StorableCheck check) { storable_ = std::move(check); }
     // The check for a memo of TABLE's code page.
     static StorableCheck codePageCheck(const xb::CodePage& cp);
+    // The code page of the table the notes come from: Save Changes refuses what it cannot hold
+    // (codePageCheck), and Print's cursor `workfile` takes it, so notes that the table holds always
+    // print (without it, cp1252).
+    void setCodePage(const xb::CodePage& cp) {
+        codePage_ = &cp;
+        storable_ = codePageCheck(cp);
+    }
 
     // The changed state: Save Changes is offered.
     bool changed() const { return changed_; }
@@ -156,6 +163,7 @@ private:
     QString carrying_;
     QPointer<ui::Screen> view_;  // the document or web search view open beside the editor
     StorableCheck storable_;
+    const xb::CodePage* codePage_ = nullptr;
 };
 
 }  // namespace notes

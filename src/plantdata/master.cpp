@@ -57,7 +57,14 @@ void closeMaster(rt::Session& s) {
 void openMaster(rt::Session& s, const plantdata::Volumes& v, const std::string& serial, const std::string& shortname,
                 bool showmsgs) {
     if (!s.data.used("wfMASTER")) {
-        s.data.createCursor("wfMASTER", {{"vserialno", 'C', 8, 0}, {"shortname", 'C', 40, 0}, {"usemy", 'L', 1, 0}})
+        // In the code page of dblist, whose names it holds.
+        int codePage = 1252;
+        {
+            rt::UseTable dblist(s, "dblist");
+            codePage = dblist->table().codePage().number();
+        }
+        s.data.createCursor("wfMASTER", {{"vserialno", 'C', 8, 0}, {"shortname", 'C', 40, 0}, {"usemy", 'L', 1, 0}},
+                            codePage)
             .appendBlank();
     }
     xb::WorkArea& wfm = s.data.area("wfMASTER");

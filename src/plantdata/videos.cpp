@@ -160,8 +160,9 @@ void getVIDpaxnm(rt::Session& s, const plantdata::Volumes& v) {
             }
         }
     }
+    // The path is made of the picture tables' text: in their code page it fits.
     xb::WorkArea& wf = s.data.createCursor("wfPAxNM", {{"pathxname", 'M', 4, 0}, {"diffdrive", 'L', 1, 0},
-                                                       {"gottit", 'L', 1, 0}});
+                                                       {"gottit", 'L', 1, 0}}, heads.table().codePage());
     wf.appendBlank();
     wf.replace({{"pathxname", Value::str(result)}, {"diffdrive", Value::boolean(other)}, {"gottit", Value::boolean(found)}});
 }

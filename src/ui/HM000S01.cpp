@@ -71,6 +71,7 @@ void HM000S01::setup() {
     {
         rt::UseTable language(s, "language");
         rt::UseTable messages(s, "messages");
+        codePage_ = messages->table().codePage().number();
         messages->setOrder("CALLCODE");
         messages->goTop();
         if (!messages->eof()) {
@@ -215,9 +216,11 @@ void HM000S01::translatorSave() {
 
 void HM000S01::print() {
     rt::Session& s = session();
-    xb::WorkArea& w = s.data.createCursor("printtop", {{"helptopic", 'M'}, {"helpdets", 'M'}});
-    w.append({{"HELPTOPIC", xb::Value::str("Help Content for screen:-" + rt::cutChars(oCallcode_, 8))},
-              {"HELPDETS", xb::Value::str(rt::trim(shownText()))}});
+    const std::string topic = "Help Content for screen:-" + rt::cutChars(oCallcode_, 8);
+    const std::string details = rt::trim(shownText());
+    if (!rt::checkStorable(s, xb::CodePage::forNumber(codePage_), {topic, details})) return;
+    xb::WorkArea& w = s.data.createCursor("printtop", {{"helptopic", 'M'}, {"helpdets", 'M'}}, codePage_);
+    w.append({{"HELPTOPIC", xb::Value::str(topic)}, {"HELPDETS", xb::Value::str(details)}});
     printHM000R01(s);
 }
 

@@ -67,6 +67,7 @@ private:
     std::string oCallcode_, pendingmsg_, english_, other_, breaks_ = "\n";
     std::string shown_;  // the text shown in Mesage, one '\n' per line break
     double altlangno_ = 0;
+    int codePage_ = 1252;  // of messages: the print cursor printtop takes it
     std::optional<bool> savedPlumoguy_;
     bool hadMesage_ = false;
     std::string savedMesage_;

@@ -130,6 +130,35 @@ TEST_F(MonthsTest, MissingTextsAndTheOtherLanguage) {
     }
 }
 
+// A system folder in code page 1250: the other language's month names that cp1252 lacks are built
+// (the cursor takes the code page of messages) and sort in that code page's order.
+TEST_F(MonthsTest, MonthNamesOfAnotherCodePage) {
+    for (const char* ext : {".dbf", ".fpt", ".cdx"}) fs::remove(sys / (std::string("messages") + ext));
+    rt::SeedOptions seed;
+    seed.codePage = 1250;
+    EXPECT_EQ(rt::makeDefaultFolder(sys, seed), std::vector<std::string>{"messages"});
+    const char* const polish[] = {"Stycze\u0144", "Luty",     "Marzec",   "Kwiecie\u0144", "Maj",
+                                  "Czerwiec",     "Lipiec",   "Sierpie\u0144", "Wrzesie\u0144",
+                                  "Pa\u017adziernik", "Listopad", "Grudzie\u0144"};
+    addMonths({}, [&](int month) { return std::string(polish[month - 1]); });
+    s.vars.setLogical("PA_altlang", true);
+    K6COMMON::makeMONTHS(s, 2023);
+    EXPECT_EQ(s.data.area("wfMonths").table().codePage().number(), 1250);
+    std::vector<std::string> names;
+    std::map<int, std::string> byNumber;
+    for (const Row& x : rows()) {
+        names.push_back(x.name);
+        byNumber[x.no] = x.name;
+    }
+    EXPECT_EQ(byNumber[1], "Stycze\u0144");
+    EXPECT_EQ(byNumber[10], "Pa\u017adziernik");
+    // The tag monthname's order.
+    EXPECT_EQ(names, (std::vector<std::string>{"Czerwiec", "Grudzie\u0144", "Kwiecie\u0144", "Lipiec", "Listopad",
+                                               "Luty", "Maj", "Marzec", "Pa\u017adziernik", "Sierpie\u0144",
+                                               "Stycze\u0144", "Wrzesie\u0144"}));
+    EXPECT_TRUE(dialogs->texts().empty());
+}
+
 TEST_F(MonthsTest, OpenMessagesStaysOpen) {
     addMonths();
     s.data.use(sys, "messages");

@@ -5,8 +5,8 @@
 
 namespace HM018R01 {
 
-void makeOutput12(rt::Session& s, const std::vector<std::string>& lines) {
-    xb::WorkArea& out = s.data.createCursor("output12", {{"plTypeText", 'M', 0, 0}});
+void makeOutput12(rt::Session& s, const std::vector<std::string>& lines, int codePage) {
+    xb::WorkArea& out = s.data.createCursor("output12", {{"plTypeText", 'M', 0, 0}}, codePage);
     for (const std::string& line : lines) out.append({{"plTypeText", xb::Value::str(line)}});
 }
 

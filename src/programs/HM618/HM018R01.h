@@ -13,8 +13,9 @@
 
 namespace HM018R01 {
 
-// Makes the cursor output12 afresh with one record per line.
-void makeOutput12(rt::Session& s, const std::vector<std::string>& lines);
+// Makes the cursor output12 afresh with one record per line, in CODEPAGE (that of the table the
+// lines come from, so that every line it holds fits).
+void makeOutput12(rt::Session& s, const std::vector<std::string>& lines, int codePage = 1252);
 
 // Prints the report from output12 (the printer dialog first).
 void print(rt::Session& s);

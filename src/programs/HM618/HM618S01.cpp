@@ -75,7 +75,7 @@ void HM618S01::printList() {
     const rt::VarArray& bm = s.vars.array("BM");
     std::vector<std::string> lines;
     for (int r = 1; r <= bm.rows; ++r) lines.push_back(bm.at(r, 1).asText());
-    HM018R01::makeOutput12(s, lines);
+    HM018R01::makeOutput12(s, lines, s.data.area("plantgrp").table().codePage().number());
     HM018R01::print(s);
 }
 

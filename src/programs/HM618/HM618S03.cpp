@@ -9,7 +9,9 @@
 namespace hm618 {
 
 QStringList plantsByGenus(rt::Session& s, const std::string& code, int& total) {
-    xb::WorkArea& gens = s.data.createCursor("gens", {{"genus", 'C', 30, 0}, {"plants", 'N', 6, 0}});
+    // In the code page of plants: every genus fits, and the order is that of the plants' tags.
+    xb::WorkArea& gens = s.data.createCursor("gens", {{"genus", 'C', 30, 0}, {"plants", 'N', 6, 0}},
+                                             s.data.area("plants").table().codePage());
     xb::TagSpec tag;
     tag.name = tag.expr = "genus";
     gens.indexOn(tag);

@@ -200,7 +200,7 @@ void HM620S02::editNotes() {
     s.vars.setText("datamode", "Family Notes");
     s.vars.setLogical("acceptchg", false);
     auto* editor = new notes::HM100S09(s, "Family", this);
-    editor->setStorableCheck(notes::HM100S09::codePageCheck(f.table().codePage()));
+    editor->setCodePage(f.table().codePage());
     const bool stayed = openChild(editor, [this] {
         rt::Session& s = session();
         if (!s.vars.logicalOr("acceptchg", false)) return;

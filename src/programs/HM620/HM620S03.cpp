@@ -106,7 +106,7 @@ void HM620S03::familyNotes() {
     s.vars.setText("datamode", "Family Notes");
     s.vars.setLogical("acceptchg", false);
     auto* editor = new notes::HM100S09(s, "Family", this);
-    editor->setStorableCheck(notes::HM100S09::codePageCheck(f.table().codePage()));
+    editor->setCodePage(f.table().codePage());
     openChild(editor, [this] {
         rt::Session& s = session();
         if (!s.vars.logicalOr("acceptchg", false)) return;
@@ -130,7 +130,7 @@ void HM620S03::genusNotes() {
     s.vars.setText("datamode", "Genus Notes");
     s.vars.setLogical("acceptchg", false);
     auto* editor = new notes::HM100S09(s, "Genus", this);
-    editor->setStorableCheck(notes::HM100S09::codePageCheck(g.table().codePage()));
+    editor->setCodePage(g.table().codePage());
     openChild(editor, [this, genus] {
         rt::Session& s = session();
         if (!s.vars.logicalOr("acceptchg", false)) return;
