@@ -1,8 +1,9 @@
-// mkdemo FOLDER [--seed N] [--plants N] [--specimens N] [--older]
+// mkdemo FOLDER [--seed N] [--plants N] [--specimens N] [--older] [--codepage N]
 //
 // Writes the demo plant database into FOLDER (created when missing; a folder that holds a table of
 // the catalog already is refused). The same options always give byte-identical files. --plants and
-// --specimens ask for a larger database (for benchmarks); --older leaves out the newer structure.
+// --specimens ask for a larger database (for benchmarks); --older leaves out the newer structure;
+// --codepage writes the tables in that code page (1252 unless given; 1250 for Central Europe).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +16,7 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: mkdemo FOLDER [--seed N] [--plants N] [--specimens N] [--older]\n");
+    std::fprintf(stderr, "usage: mkdemo FOLDER [--seed N] [--plants N] [--specimens N] [--older] [--codepage N]\n");
     return 2;
 }
 
@@ -38,11 +39,13 @@ int main(int argc, char** argv) {
             opt.structure = plantdata::Structure::oldest();
             continue;
         }
-        if ((a != "--seed" && a != "--plants" && a != "--specimens") || i + 1 >= argc || !number(argv[i + 1], n))
+        if ((a != "--seed" && a != "--plants" && a != "--specimens" && a != "--codepage") || i + 1 >= argc ||
+            !number(argv[i + 1], n))
             return usage();
         ++i;
         if (a == "--seed") opt.seed = n;
         else if (a == "--plants") opt.plants = static_cast<size_t>(n);
+        else if (a == "--codepage") opt.codePage = n > 65535 ? -1 : static_cast<int>(n);
         else opt.specimens = static_cast<size_t>(n);
     }
     try {

@@ -1,6 +1,7 @@
 // Seeding the captions table from the programs' caption lists.
 #include "common/captionseed.h"
 
+#include "common/storable.h"
 #include "xbase/table.h"
 #include "xbase/value.h"
 
@@ -25,7 +26,11 @@ void seedCaptions(xb::Table& t, double altlangno) {
                           {dadname, xb::Value::str(dad)},
                           {labelname, xb::Value::str(c.control)},
                           {ecaption, xb::Value::str(c.english)},
-                          {ocaption, xb::Value::str(c.other ? c.other : c.english)},
+                          // The other language where the table's code page holds it; empty
+                          // (the design's caption) where it does not.
+                          {ocaption, xb::Value::str(!c.other                            ? c.english
+                                                    : storable(t.codePage(), c.other) ? c.other
+                                                                                        : "")},
                           {canvary, xb::Value::boolean(c.other == nullptr)},
                           {lang, xb::Value::number(altlangno)}});
             }

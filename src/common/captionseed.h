@@ -36,7 +36,8 @@ const std::vector<ScreenCaptions>& captionsHM641();
 // Every list the seed writes.
 std::vector<const std::vector<ScreenCaptions>*> captionLists();
 
-// Appends every row of every list to the open table captions, for language ALTLANGNO.
+// Appends every row of every list to the open table captions, for language ALTLANGNO. A caption of
+// the other language that the table's code page cannot hold is left empty (the design's caption).
 void seedCaptions(xb::Table& captions, double altlangno);
 
 }  // namespace rt

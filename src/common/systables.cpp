@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "common/captionseed.h"
+#include "common/storable.h"
 #include "xbase/error.h"
 #include "xbase/value.h"
 
@@ -193,14 +194,16 @@ const std::vector<Text>& seedTexts() {
 }
 
 void seed(xb::Table& t, const std::string& name, const SeedOptions& opt) {
+    // The other language's text, where the table's code page holds it.
+    auto other = [&t](const char* text) { return S(storable(t.codePage(), text) ? text : ""); };
     if (name == "messages") {
         for (const Text& x : seedTexts())
-            addRow(t, {{"CALLCODE", S(x.code)}, {"MESAGE", S(x.english)}, {"OMESAGE", S(x.other)},
+            addRow(t, {{"CALLCODE", S(x.code)}, {"MESAGE", S(x.english)}, {"OMESAGE", other(x.other)},
                        {"ALTLANGNO", N(1)}});
     } else if (name == "captions") {
         seedCaptions(t, 1);  // the language row's number
     } else if (name == "language") {
-        addRow(t, {{"ALTLANGNO", N(1)}, {"OLANGNAME", S("Español")}, {"PENDINGMSG", S("Traducción pendiente")},
+        addRow(t, {{"ALTLANGNO", N(1)}, {"OLANGNAME", other("Español")}, {"PENDINGMSG", other("Traducción pendiente")},
                    {"EFLAG", N(1)}, {"OFLAG", N(2)}});
     } else if (name == "flags") {
         addRow(t, {{"FLAGNO", N(1)},
@@ -303,10 +306,11 @@ const SysTable& systemTable(std::string_view name) {
     throw xb::Error(xb::err::FileNotFound, "No system table named " + std::string(name));
 }
 
-void createSystemTable(const std::filesystem::path& folder, std::string_view name) {
+void createSystemTable(const std::filesystem::path& folder, std::string_view name, int codePage) {
     const SysTable& def = systemTable(name);
     std::vector<xb::TagSpec> tags = def.tags;
     xb::CreateOptions opt;
+    opt.codePage = codePage;
     if (!tags.empty()) opt.tags = &tags;
     xb::DbfTable::create(folder / (def.name + ".dbf"), def.fields, opt);
 }
@@ -318,6 +322,7 @@ std::vector<std::string> makeDefaultFolder(const std::filesystem::path& folder, 
         if (!xb::DbfTable::findFile(folder, def.name, "dbf").empty()) continue;
         std::vector<xb::TagSpec> tags = def.tags;
         xb::CreateOptions co;
+        co.codePage = opt.codePage;
         if (!tags.empty()) co.tags = &tags;
         auto t = xb::DbfTable::create(folder / (def.name + ".dbf"), def.fields, co);
         seed(*t, def.name, opt);

@@ -26,9 +26,9 @@ const std::vector<SysTable>& systemTables();
 // One of them by name (ignoring case); throws xb::Error(1) for an unknown name.
 const SysTable& systemTable(std::string_view name);
 
-// Creates FOLDER/NAME.dbf (with its memo and index files) with the layout of the system table NAME;
-// the table must not exist yet.
-void createSystemTable(const std::filesystem::path& folder, std::string_view name);
+// Creates FOLDER/NAME.dbf (with its memo and index files) with the layout of the system table NAME,
+// in code page CODEPAGE; the table must not exist yet.
+void createSystemTable(const std::filesystem::path& folder, std::string_view name, int codePage = 1252);
 
 struct SeedOptions {
     // Base address of the on-line user guide written into uglinks.
@@ -37,6 +37,9 @@ struct SeedOptions {
     // The folder of the local user guide written into syspaths. Empty: the pages installed with
     // the suite, wherever the suite is installed (the host finds them beside its program).
     std::string userGuideFolder;
+    // The code page of the tables made. A seeded text of the other language that it cannot hold
+    // is left empty (a screen then shows the caption of its design, in English).
+    int codePage = 1252;
 };
 
 // Makes FOLDER the default folder of system tables: creates the folder and every system table that

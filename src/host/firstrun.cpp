@@ -73,8 +73,11 @@ bool prepareDataFolder(const fs::path& data, const rt::SeedOptions& seed) {
     try {
         fs::create_directory(stage);
         rt::makeDefaultFolder(stage / "system", seed);
-        plantdata::makeDemoDatabase(stage / "plants");
-        plantdata::makeDemoMaster(stage / "master");
+        // Every table of the first run in the code page asked for.
+        plantdata::DemoOptions demo;
+        demo.codePage = seed.codePage;
+        plantdata::makeDemoDatabase(stage / "plants", demo);
+        plantdata::makeDemoMaster(stage / "master", seed.codePage);
         // The drive map names the folders where they will be once the first run is in place.
         plantdata::writeDemoDriveMap(stage / "system", d / "plants", d / "master");
         moveIntoPlace(stage, d);

@@ -246,6 +246,7 @@ bool Host::start() {
     loadSettings();
     rt::SeedOptions seed;
     seed.userGuideAddress = settings_.userGuideAddress;
+    seed.codePage = opt_.codePage;
     // The first run: the default folder, the demo database, its master and the drive map, in one piece.
     try {
         prepareDataFolder(settings_.dataFolder, seed);

@@ -25,6 +25,7 @@ struct Options {
     std::optional<std::string> edition;   // --edition M|P|T
     std::optional<bool> altlang;          // --altlang on|off
     std::filesystem::path programsFolder; // --programs
+    int codePage = 1252;                  // --codepage: of the tables the first run writes
     std::vector<std::string> choose;      // --choose PROMPT (bars chosen in order once running)
     bool dumpMenu = false;                // --dump-menu
     bool logDialogs = false;              // --log-dialogs: dialogs print to stdout and take their default

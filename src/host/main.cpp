@@ -6,6 +6,7 @@
 
 #include "host/host.h"
 #include "ui/platform.h"
+#include "xbase/codepage.h"
 
 int main(int argc, char** argv) {
     // Without a desktop Qt would abort with its plugin message; say what is missing instead (an
@@ -29,10 +30,12 @@ int main(int argc, char** argv) {
     QCommandLineOption edition("edition", "The edition: M, P or T.", "code");
     QCommandLineOption altlang("altlang", "The other language: on or off.", "on|off");
     QCommandLineOption programs("programs", "The folder of the program modules.", "folder");
+    QCommandLineOption codepage("codepage", "The code page of the tables a first run writes (default 1252).",
+                                "number");
     QCommandLineOption choose("choose", "Choose the menu bar PROMPT once running (repeatable).", "prompt");
     QCommandLineOption dump("dump-menu", "Print the menu bar when it is built.");
     QCommandLineOption log("log-dialogs", "Print every dialog and take its default answer.");
-    p.addOptions({data, user, edition, altlang, programs, choose, dump, log});
+    p.addOptions({data, user, edition, altlang, programs, codepage, choose, dump, log});
     p.process(app);
 
     host::Options opt;
@@ -63,6 +66,20 @@ int main(int argc, char** argv) {
         opt.altlang = a == "on";
     }
     if (p.isSet(programs)) opt.programsFolder = p.value(programs).toStdString();
+    if (p.isSet(codepage)) {
+        bool ok = false;
+        const int cp = p.value(codepage).toInt(&ok);
+        try {
+            if (ok) xb::CodePage::forNumber(cp);
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "plantsuite: --codepage needs the number of a code page the tables know (1252, 1250, ...)\n");
+            return 2;
+        }
+        opt.codePage = cp;
+    }
     for (const QString& c : p.values(choose)) opt.choose.push_back(c.toStdString());
     opt.dumpMenu = p.isSet(dump);
     opt.logDialogs = p.isSet(log);

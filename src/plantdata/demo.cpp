@@ -183,7 +183,16 @@ PlantRec parseToken(const GenusRec& g, std::string_view token) {
 
 }  // namespace
 
-Flora buildFlora(Rng& rng, size_t want) {
+Flora buildFlora(Rng& rng, size_t want, int codePage) {
+    const xb::CodePage& cp = xb::CodePage::forNumber(codePage);
+    auto held = [&cp](std::string_view text) {
+        try {
+            cp.encode(text);
+            return true;
+        } catch (const xb::Error&) {
+            return false;
+        }
+    };
     Flora f;
     for (const auto& fam : flora::families()) {
         FamilyRec r;
@@ -261,7 +270,7 @@ Flora buildFlora(Rng& rng, size_t want) {
                     f.plants.push_back(p);
                 }
                 for (auto token : split(fields[2], ',')) {
-                    if (trim(token).empty()) continue;
+                    if (trim(token).empty() || !held(token)) continue;
                     PlantRec p = parseToken(gr, token);
                     p.genus = gi;
                     p.species = si;
@@ -641,12 +650,13 @@ bool ensureDemoDatabase(const std::filesystem::path& folder, const DemoOptions& 
 }
 
 DemoSummary makeDemoDatabase(const std::filesystem::path& folder, const DemoOptions& opt) {
+    xb::CodePage::forNumber(opt.codePage);  // an unknown code page is refused before anything is written
     DbCreateOptions co;
     co.structure = opt.structure;
     co.codePage = opt.codePage;
     std::vector<std::filesystem::path> files = createDatabase(folder, co);
     demo::Context c(folder, opt);
-    c.flora = demo::buildFlora(c.rng, std::max(opt.plants, kDemoMinPlants));
+    c.flora = demo::buildFlora(c.rng, std::max(opt.plants, kDemoMinPlants), opt.codePage);
     demo::writeNames(c);
     demo::writeGardens(c);
     demo::writeCare(c);

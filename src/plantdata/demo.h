@@ -28,6 +28,8 @@ struct DemoOptions {
     size_t plants = 0;     // 0: the demo flora (at least kDemoMinPlants)
     size_t specimens = 0;  // 0: about 1.5 per plant
     Structure structure = Structure::newest();
+    // The code page of every table (1250 makes a Central European folder; a cultivar name it
+    // cannot hold is left out of the flora).
     int codePage = 1252;
     // The "last update" date written into every table header.
     int stampYear = 2025, stampMonth = 3, stampDay = 1;
@@ -51,13 +53,14 @@ DemoSummary makeDemoDatabase(const std::filesystem::path& folder, const DemoOpti
 // the drive map into a folder of their own and moves them into place: host/firstrun.h.)
 bool ensureDemoDatabase(const std::filesystem::path& folder, const DemoOptions& opt = {});
 
-// A small master database in FOLDER (a few families, genera, species and plants to look up and copy).
-void makeDemoMaster(const std::filesystem::path& folder);
+// A small master database in FOLDER (a few families, genera, species and plants to look up and copy),
+// its tables in code page CODEPAGE.
+void makeDemoMaster(const std::filesystem::path& folder, int codePage = 1252);
 // Beside the demo: the master database in MASTERFOLDER, the drive map
 // volumes.ini of the default folder (P: the plant database, M: the master, each with a serial), the
 // dblist row naming the master and the user's names of the two disks. What exists is left alone.
 void ensureDemoMedia(const std::filesystem::path& defaultFolder, const std::filesystem::path& plantsFolder,
-                     const std::filesystem::path& masterFolder);
+                     const std::filesystem::path& masterFolder, int codePage = 1252);
 // The part of ensureDemoMedia that goes into the default folder DEFAULTFOLDER: the drive map naming
 // PLANTSFOLDER and MASTERFOLDER, the dblist row and the disk names (the folders themselves are not
 // looked at: a first run names them where they will be).

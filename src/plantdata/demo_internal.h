@@ -81,8 +81,9 @@ struct Flora {
     size_t floraPlants = 0;  // plants of the flora itself (the rest are collected forms)
 };
 
-// The flora parsed from the compact lines, with WANT plants at least (collected forms added).
-Flora buildFlora(Rng& rng, size_t want);
+// The flora parsed from the compact lines, with WANT plants at least (collected forms added). A
+// cultivar whose name code page CODEPAGE cannot hold is left out (cp1252 holds the whole flora).
+Flora buildFlora(Rng& rng, size_t want, int codePage = 1252);
 
 // Appends rows to one table; names the table lacks (older structure) are left out.
 class Rows {

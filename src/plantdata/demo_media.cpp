@@ -154,8 +154,9 @@ xb::ValueMap plantRow(double no, double g, double sp, const char* genus, const c
 
 }  // namespace
 
-void makeDemoMaster(const fs::path& folder) {
+void makeDemoMaster(const fs::path& folder, int codePage) {
     DbCreateOptions co;
+    co.codePage = codePage;
     co.stampYear = 2025;
     co.stampMonth = 3;
     co.stampDay = 1;
@@ -188,8 +189,9 @@ void makeDemoMaster(const fs::path& folder) {
                                plantRow(6, 4, 2, "Stewartia", "rostrata", "", "White", "TREE", "BSWJ 1234")});
 }
 
-void ensureDemoMedia(const fs::path& defaultFolder, const fs::path& plantsFolder, const fs::path& masterFolder) {
-    if (xb::DbfTable::findFile(masterFolder, "plants", "dbf").empty()) makeDemoMaster(masterFolder);
+void ensureDemoMedia(const fs::path& defaultFolder, const fs::path& plantsFolder, const fs::path& masterFolder,
+                     int codePage) {
+    if (xb::DbfTable::findFile(masterFolder, "plants", "dbf").empty()) makeDemoMaster(masterFolder, codePage);
     writeDemoDriveMap(defaultFolder, plantsFolder, masterFolder);
 }
 
