@@ -63,14 +63,22 @@ void SURFBORD::setup() {
 
 QString SURFBORD::text() const { return memo_.raw(); }
 
-bool SURFBORD::storable() {
+const xb::CodePage& SURFBORD::codePage() {
+    xb::WorkArea* t = session().data.find(kAlias);
+    return t ? t->table().codePage() : xb::CodePage::forNumber(1252);
+}
+
+bool SURFBORD::mayClose() {
     rt::Session& s = session();
-    xb::WorkArea* t = s.data.find(kAlias);
-    return !t || rt::checkStorable(s, *t, {memo_.raw().toStdString()});
+    if (!s.data.find(kAlias) || rt::checkStorable(s, codePage(), {memo_.raw().toStdString()})) return true;
+    discard_ = s.dialogs().message({"The text has not been saved\n\nDo you wish to close the board (the text will "
+                                    "not be saved)",
+                                    "Warning", rt::Icon::Question, rt::Buttons::YesNo, 2, 0}) == rt::Answer::Yes;
+    return discard_;
 }
 
 void SURFBORD::closeEvent(QCloseEvent* e) {
-    if (!closing() && !session().ended && !storable()) {
+    if (!closing() && !session().ended && !mayClose()) {
         e->ignore();
         return;
     }
@@ -90,8 +98,9 @@ void SURFBORD::destroyStep() {
     xb::WorkArea* t = s.data.find(kAlias);
     if (!t || t->eof()) return;
     const std::string text = memo_.raw().toStdString();
-    // Only when the application ends can a text that was refused reach this point: it is not written.
-    if (!rt::storable(t->table().codePage(), text)) return;
+    // A text the table cannot hold reaches this point only when the user chose to close without
+    // saving: the table keeps what it held.
+    if (discard_ || !rt::storable(t->table().codePage(), text)) return;
     t->replace("surfdata", xb::Value::str(text));
 }
 
@@ -101,8 +110,12 @@ void SURFBORD::unload() {
 
 void SURFBORD::print() {
     rt::Session& s = session();
-    xb::WorkArea& w = s.data.createCursor("prtsurf", {{"surfdata", 'M'}});
-    w.append({{"SURFDATA", xb::Value::str(trimBlanks(memo_.raw()).toStdString())}});
+    const std::string text = trimBlanks(memo_.raw()).toStdString();
+    // What the board's table cannot hold is refused as in every box, before the cursor is made.
+    const xb::CodePage& cp = codePage();
+    if (!rt::checkStorable(s, cp, {text})) return;
+    xb::WorkArea& w = s.data.createCursor("prtsurf", {{"surfdata", 'M'}}, cp);
+    w.append({{"SURFDATA", xb::Value::str(text)}});
     w.goTop();
     ui::Report r;
     r.name = "surfbord";

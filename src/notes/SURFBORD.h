@@ -8,8 +8,12 @@
 //   - a table whose records are all deleted shows nothing and would take the text nowhere, so the
 //     board then appends a blank record for it, as it does for an empty table;
 //   - a text holding a character the table's code page cannot store is refused when the board is
-//     left, with the message naming the character; the board stays open with the text, and nothing
-//     is written.
+//     left, with the suite's one message naming the character (rt::checkStorable); then the user
+//     chooses: back to the board to edit the text (the default), or close without saving (the table
+//     keeps what it held). The application's end closes the board the same way (Qt closes every
+//     window before it quits, and a board kept open keeps the application running);
+//   - Print refuses such a text with the same message and prints nothing; the print cursor
+//     `prtsurf` takes the table's code page.
 #pragma once
 #include <memory>
 
@@ -18,6 +22,9 @@
 
 namespace Ui {
 class SURFBORD;
+}
+namespace xb {
+class CodePage;
 }
 
 namespace notes {
@@ -42,11 +49,14 @@ protected:
     void reject() override;
 
 private:
-    bool storable();
+    // Whether the board may close: its text can be stored, or the user chose to close without saving.
+    bool mayClose();
+    const xb::CodePage& codePage();
 
     std::unique_ptr<Ui::SURFBORD> form_;
     MemoText memo_;
     bool opened_ = false;
+    bool discard_ = false;  // closing without saving (the text cannot be stored)
 };
 
 }  // namespace notes

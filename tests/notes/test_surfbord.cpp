@@ -7,8 +7,11 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
+#include "common/errors.h"
 #include "notes/SURFBORD.h"
 #include "support/files.h"
 #include "ui/linkedit.h"
@@ -117,25 +120,109 @@ TEST_F(BoardTest, UntouchedTextComesBackByteForByte) {
     EXPECT_EQ(records(), std::vector<std::string>{"live " + hex(stored)});
 }
 
-TEST_F(BoardTest, UnstorableCharacterIsRefusedAndTheBoardStaysOpen) {
-    appendRow(env.sysDir.path(), "surfbord", {{"SURFDATA", S("kept")}});
-    bool stayed = false;
-    QString text;
-    board([&](notes::SURFBORD* b) {
-        auto* box = b->findChild<QPlainTextEdit*>("surfdata");
-        box->insertPlainText(QString::fromUtf8("\u0141\U0001F339 "));
-        b->findChild<QPushButton*>("cmdClose")->click();
-        stayed = !b->closing();
-        text = box->toPlainText();
-        EXPECT_EQ(env.dialogs->texts(),
-                  std::vector<std::string>{"The characters \u0141, \U0001F339 cannot be stored in this database (code page 1252)"});
-        // Put right, it closes and stores.
-        box->setPlainText("fixed");
-        b->close();
-    });
-    EXPECT_TRUE(stayed);
-    EXPECT_EQ(text, QString::fromUtf8("\u0141\U0001F339 kept"));
-    EXPECT_EQ(records(), std::vector<std::string>{"live " + hex("fixed")});
+const std::string kRefusal = "The characters \u0141, \U0001F339 cannot be stored in this database (code page 1252)";
+const std::string kCloseUnsaved =
+    "The text has not been saved\n\nDo you wish to close the board (the text will not be saved)";
+
+// A character the table cannot hold: the suite's one message, then the choice between going back
+// to edit (No, the default) and closing without saving (Yes), whichever way the board is left.
+TEST_F(BoardTest, UnstorableCharacterIsRefusedThenTheUserChooses) {
+    enum Way { Close, Escape, CloseBox };
+    struct Case {
+        Way way;
+        rt::Answer answer;
+        bool stays;
+    };
+    const Case cases[] = {
+        {Close, rt::Answer::No, true},   {Escape, rt::Answer::No, true},   {CloseBox, rt::Answer::No, true},
+        {Close, rt::Answer::Yes, false}, {Escape, rt::Answer::Yes, false}, {CloseBox, rt::Answer::Yes, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.way) + (c.stays ? " back to edit" : " closed unsaved"));
+        std::filesystem::remove(env.sysDir.path() / "surfbord.dbf");
+        std::filesystem::remove(env.sysDir.path() / "surfbord.fpt");
+        rt::createSystemTable(env.sysDir.path(), "surfbord");
+        appendRow(env.sysDir.path(), "surfbord", {{"SURFDATA", S("kept")}});
+        env.dialogs->clear();
+        bool stayed = false, closedLater = false;
+        QString text;
+        board([&](notes::SURFBORD* b) {
+            QPointer<notes::SURFBORD> alive(b);
+            auto* box = b->findChild<QPlainTextEdit*>("surfdata");
+            box->insertPlainText(QString::fromUtf8("\u0141\U0001F339 "));
+            env.dialogs->answer(c.answer);
+            switch (c.way) {
+                case Close: b->findChild<QPushButton*>("cmdClose")->click(); break;
+                case Escape: {
+                    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(box, &esc);
+                    break;
+                }
+                case CloseBox: b->close(); break;
+            }
+            stayed = alive && !alive->closing();
+            if (!stayed) return;
+            text = box->toPlainText();
+            // Put right, it closes and stores.
+            box->setPlainText("fixed");
+            b->close();
+            closedLater = !alive || alive->closing();
+        });
+        const auto messages = env.dialogs->messages();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0].text, kRefusal);
+        EXPECT_EQ(messages[0].icon, rt::Icon::Exclamation);
+        EXPECT_EQ(messages[1].text, kCloseUnsaved);
+        EXPECT_EQ(messages[1].buttons, rt::Buttons::YesNo);
+        EXPECT_EQ(messages[1].defaultButton, 2);  // No: back to the board
+        EXPECT_EQ(stayed, c.stays);
+        EXPECT_FALSE(env.s.data.used("surfbord"));
+        if (c.stays) {
+            EXPECT_EQ(text, QString::fromUtf8("\u0141\U0001F339 kept"));
+            EXPECT_TRUE(closedLater);
+            EXPECT_EQ(records(), std::vector<std::string>{"live " + hex("fixed")});
+        } else {
+            EXPECT_EQ(records(), std::vector<std::string>{"live " + hex("kept")});  // as it was
+        }
+    }
+    EXPECT_EQ(env.dialogs->unusedAnswers(), 0u);
+}
+
+// The application's end closes every window first: the board asks the same, and a board kept open
+// keeps the application running until it is put right.
+TEST_F(BoardTest, TheApplicationsEndAsksBeforeTheBoardGoes) {
+    for (rt::Answer answer : {rt::Answer::Yes, rt::Answer::No}) {
+        SCOPED_TRACE(answer == rt::Answer::Yes ? "closed unsaved" : "back to edit");
+        std::filesystem::remove(env.sysDir.path() / "surfbord.dbf");
+        std::filesystem::remove(env.sysDir.path() / "surfbord.fpt");
+        rt::createSystemTable(env.sysDir.path(), "surfbord");
+        appendRow(env.sysDir.path(), "surfbord", {{"SURFDATA", S("kept")}});
+        env.dialogs->clear();
+        bool stayedAfterQuit = false;
+        driver.onShown("SURFBORD", [&](ui::Screen* sc, int) {
+            QPointer<ui::Screen> alive(sc);
+            sc->findChild<QPlainTextEdit*>("surfdata")->insertPlainText(QString::fromUtf8("\u0141\U0001F339 "));
+            env.dialogs->answer(answer);
+            QApplication::quit();
+            QApplication::processEvents();
+            stayedAfterQuit = alive && !alive->closing();
+            if (!stayedAfterQuit) return;
+            sc->findChild<QPlainTextEdit*>("surfdata")->setPlainText("fixed");
+            QApplication::quit();
+        });
+        // A board that never lets the application end fails the test instead of holding it up.
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+        stuck.start(20000);
+        QTimer::singleShot(0, [&] { (new notes::SURFBORD(env.s))->runModal(); });
+        const int exitCode = QApplication::exec();
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(env.dialogs->texts(), (std::vector<std::string>{kRefusal, kCloseUnsaved}));
+        EXPECT_EQ(stayedAfterQuit, answer == rt::Answer::No);
+        EXPECT_FALSE(env.s.data.used("surfbord"));
+        EXPECT_EQ(records(), std::vector<std::string>{"live " + hex(answer == rt::Answer::No ? "fixed" : "kept")});
+    }
 }
 
 TEST_F(BoardTest, PrintTakesTheTextWithoutItsOuterBlanksAndStoresItWithThem) {
@@ -154,6 +241,34 @@ TEST_F(BoardTest, PrintTakesTheTextWithoutItsOuterBlanksAndStoresItWithThem) {
     EXPECT_NE(text.find("Rosa canina"), std::string::npos) << text;
     EXPECT_NE(text.find("hips in autumn"), std::string::npos) << text;
     EXPECT_EQ(records(), std::vector<std::string>{"live " + hex("  Rosa canina\r\nhips in autumn  ")});
+}
+
+// Print with a character the table cannot hold: the message every box gives, nothing printed, no
+// row in the error log, the board open with its text.
+TEST_F(BoardTest, PrintRefusesWhatTheTableCannotHoldWithTheOneMessage) {
+    env.s.vars.setLogical("puPrintPdf", true);
+    HMPROCS::installErrtrapa(env.s);
+    appendRow(env.sysDir.path(), "surfbord", {{"SURFDATA", S("kept")}});
+    bool open = false;
+    board([&](notes::SURFBORD* b) {
+        auto* box = b->findChild<QPlainTextEdit*>("surfdata");
+        box->insertPlainText(QString::fromUtf8("\u0141\U0001F339 "));
+        b->findChild<QPushButton*>("cmdPRINT")->click();
+        open = !b->closing();
+        EXPECT_EQ(box->toPlainText(), QString::fromUtf8("\u0141\U0001F339 kept"));
+        EXPECT_FALSE(env.s.data.used("prtsurf"));
+        box->setPlainText("kept");
+        b->findChild<QPushButton*>("cmdClose")->click();
+    });
+    EXPECT_TRUE(open);
+    EXPECT_FALSE(env.s.ended);
+    const auto messages = env.dialogs->messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, kRefusal);
+    EXPECT_EQ(messages[0].title, "Warning");
+    EXPECT_EQ(messages[0].icon, rt::Icon::Exclamation);
+    EXPECT_FALSE(std::filesystem::exists(ui::reportPdfFile(env.s, "surfbord")));
+    EXPECT_EQ(xb::DbfTable::open(env.sysDir.path(), "errfile")->recordCount(), 0u);
 }
 
 }  // namespace
