@@ -1,6 +1,7 @@
 // The plant and picture pick lists over a small real data folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "pd_fixture.h"
 #include "plantdata/catalog.h"
 #include "plantdata/dbcreate.h"
+#include "plantdata/lookups.h"
 #include "plantdata/picklists.h"
 #include "xbase/workarea.h"
 
@@ -266,6 +268,87 @@ TEST_F(PickLists, PicturesOfAGardenArea) {
     for (auto [g, a] : {std::pair{0, 1}, {1, 0}, {3, 1}, {1, 3}}) {
         HM004P01::fillpics(s, g, a);
         EXPECT_EQ(rows("pics"), (std::vector<std::string>{"None|x|999999999|999999999|x"})) << g << a;
+    }
+}
+
+// Every list of one table's names sorts as the tags over that table do: by the code page's bytes,
+// where Š, Œ, Ž and the typographic quotes lie between the ASCII letters and the accented capitals
+// (Unicode order would put É first and the quotes last). The cultivar list, the species list and the
+// pictures' list of one set of names, against the walk of the plants' tag gcxcult.
+TEST(PickListOrder, ListsOfOneTableSortAsItsTags) {
+    struct Case {
+        int codePage;
+        std::vector<std::string> names;     // as added
+        std::vector<std::string> expected;  // in the code page's byte order
+    };
+    const Case cases[] = {
+        {1252,
+         {"\u00c9toile", "\u201cQuote\u201d", "Zebra", "\u017dofie", "\u2018Single\u2019", "\u0152illet", "Ada",
+          "\u0160\u00e1rka"},
+         {"Ada", "Zebra", "\u0160\u00e1rka", "\u0152illet", "\u017dofie", "\u2018Single\u2019", "\u201cQuote\u201d",
+          "\u00c9toile"}},
+        {1250,
+         {"\u0141\u0105ka", "\u00c9toile", "\u201cQuote\u201d", "Zebra", "\u017dofie", "\u2018Single\u2019",
+          "\u015aliwka", "Ada", "\u0160\u00e1rka"},
+         {"Ada", "Zebra", "\u0160\u00e1rka", "\u015aliwka", "\u017dofie", "\u2018Single\u2019", "\u201cQuote\u201d",
+          "\u0141\u0105ka", "\u00c9toile"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        pdtest::HostSession h;
+        rt::Session& s = h.s;
+        plantdata::DbCreateOptions co;
+        co.codePage = c.codePage;
+        plantdata::createDatabase(h.data, co);
+        for (const char* t : {"plants", "gendata", "specdata", "genstru", "ssptypes", "plantpic", "gardpics",
+                              "picheads", "photoset"})
+            s.data.use(h.data, t);
+        s.vars.declare("initno", Value::number(999999999));
+        s.vars.declare("initchar", Value::str("x"));
+        auto& gr = s.vars.declareArray("gr", 1, 3);
+        gr.at(1, 2) = Value::number(1);
+        auto& ar = s.vars.declareArray("area", 1, 5);
+        ar.at(1, 2) = Value::number(10);
+        double no = 0;
+        for (const std::string& name : c.names) {
+            ++no;
+            s.data.area("plants").append({{"PLANTNO", Value::number(no)}, {"GENUSCD", Value::number(1)},
+                                          {"SPECIESCD", Value::number(no + 1)}, {"GENUS", Value::str("Acer")},
+                                          {"CULTIVAR", Value::str(name)}});
+            s.data.area("specdata").append({{"GENUSCD", Value::number(1)}, {"SPECIESCD", Value::number(no + 1)},
+                                            {"SPECIES", Value::str(name)}});
+            s.data.area("picheads").append({{"PICNO", Value::number(no)}, {"PHOTOSETNO", Value::number(0)},
+                                            {"PHOTOTITLE", Value::str(name)}});
+            s.data.area("gardpics").append({{"GRNO", Value::number(1)}, {"GNAREACD", Value::number(10)},
+                                            {"SEQ", Value::number(1)}, {"PICNO", Value::number(no)}});
+        }
+        // The names as the tag gcxcult walks them (its key upper-cases them, which these names'
+        // first letters do not change).
+        std::vector<std::string> tag;
+        xb::WorkArea& p = s.data.area("plants");
+        p.setOrder("gcxcult");
+        for (p.goTop(); !p.eof(); p.skip()) tag.push_back(xb::rtrim(p.str("cultivar")));
+        EXPECT_EQ(tag, c.expected);
+
+        auto column = [&](const char* array, size_t from, size_t width) {
+            std::vector<std::string> out;
+            const auto& a = s.vars.array(array);
+            for (int r = 1; r <= a.rows; ++r) {
+                const std::string text = a.at(r, 1).asText();
+                out.push_back(xb::rtrim(from < text.size() ? rt::cutChars(text.substr(from), width) : ""));
+            }
+            return out;
+        };
+        HM004P01::fillpltsCult(s, 1);
+        EXPECT_EQ(column("plts", 0, 30), c.expected);
+        s.vars.setNumber("genuscd", 1);
+        HM004P01::fillspcy(s);
+        std::vector<std::string> species = column("spcy", 0, 30);
+        species.erase(std::remove(species.begin(), species.end(), "N/A"), species.end());  // the first row, sorted in
+        EXPECT_EQ(species, c.expected);
+        // Pictures: "  1 " and a blank set of 30 characters, then the title.
+        HM004P01::fillpics(s, 1, 1);
+        EXPECT_EQ(column("pics", 4 + 31, 60), c.expected);
     }
 }
 
