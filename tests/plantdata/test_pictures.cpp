@@ -355,7 +355,8 @@ TEST(RenameFile, RepairsANameEndingInABlank) {
         EXPECT_EQ(fs::exists(t / c.file), !*c.result) << c.what;
         EXPECT_TRUE(m.dialogs->answers.empty()) << c.what;
     }
-    // The question names both names; the refusal gives the Part's lines.
+    // The question points at the blank before the extension and names the file's present name and
+    // its new one, with Yes and No buttons and No the default.
     MediaSession m;
     pdtest::TempDir t;
     std::ofstream(t / "a .png") << "x";
