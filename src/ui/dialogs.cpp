@@ -207,6 +207,7 @@ void ScriptedDialogs::exhausted(const std::string& what) {
 
 Answer ScriptedDialogs::message(const rt::MessageSpec& spec) {
     Record r{Kind::Message, spec, Answer::Ok, {}, {}};
+    if (onShown) onShown(r);
     if (spec.buttons == Buttons::Ok) {
         r.answer = spec.timeoutMs > 0 ? Answer::TimedOut : Answer::Ok;
     } else if (answers_.empty()) {
@@ -225,6 +226,7 @@ void ScriptedDialogs::waitWindow(const std::string& text, int timeoutMs) {
     Record r{Kind::Wait, {}, Answer::Ok, {}, {}};
     r.spec.text = text;
     r.spec.timeoutMs = timeoutMs;
+    if (onShown) onShown(r);
     records_.push_back(r);
 }
 

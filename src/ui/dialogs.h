@@ -49,6 +49,8 @@ public:
     void setAddressesOpen(bool ok) { addressesOpen_ = ok; }
     // Called when the script runs out; the default prints the dialog and aborts.
     std::function<void(const std::string&)> onExhausted;
+    // Called with every message box and wait window as it is shown (a test checks it there).
+    std::function<void(const Record&)> onShown;
 
     rt::Answer message(const rt::MessageSpec& spec) override;
     void waitWindow(const std::string& text, int timeoutMs) override;

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -140,6 +141,120 @@ struct SeededCaptionCheck {
     std::map<std::string, const rt::ScreenCaptions*> seeded;
     std::set<std::string> checked;
 };
+
+// A message box or a wait window as a program shows it, one row of the program's table of messages.
+// TEXT may hold "*" for a part that varies (a count, a name, a path).
+struct Shown {
+    std::string text;
+    std::string title;  // the message box's; a wait window has none
+    rt::Icon icon = rt::Icon::None;
+    rt::Buttons buttons = rt::Buttons::Ok;
+    int defaultButton = 1;
+    int timeoutMs = 0;
+    bool wait = false;  // a wait window: its text and time-out
+};
+inline Shown waitWindow(std::string text, int timeoutMs) { return {std::move(text), "", rt::Icon::None, rt::Buttons::Ok, 1, timeoutMs, true}; }
+
+// TEXT matched by PATTERN, where "*" stands for any run of characters.
+inline bool matches(std::string_view pattern, std::string_view text) {
+    const size_t star = pattern.find('*');
+    if (star == std::string_view::npos) return pattern == text;
+    if (text.substr(0, star) != pattern.substr(0, star)) return false;
+    const std::string_view rest = pattern.substr(star + 1);
+    for (size_t at = star; at <= text.size(); ++at)
+        if (matches(rest, text.substr(at))) return true;
+    return false;
+}
+
+// The messages of the shared screens and services that the programs' screens open or use: the
+// refusal of text the code page lacks, the printed report's PDF notice, the error handler, the
+// program shell, the help message and user guide screens, and the notes editor (HM620 opens it).
+inline const std::vector<Shown>& sharedMessages() {
+    using rt::Buttons;
+    using rt::Icon;
+    static const std::vector<Shown> table = {
+        // the refusal of text the code page lacks; the printed report
+        {"The character * cannot be stored in this database (code page *)", "Warning", Icon::Exclamation},
+        {"The characters * cannot be stored in this database (code page *)", "Warning", Icon::Exclamation},
+        {"The report has been written to the file:\n\n*", "Print", Icon::Information},
+        // the error handler
+        {"SYSTEM ERROR. See Error File for details*", "Warning", Icon::Exclamation},
+        {"Error in hyperlink\n\nEdit the hyperlink*", "Warning", Icon::Exclamation},
+        {"File access is denied\n\n*", "Warning", Icon::Exclamation},
+        {"File does not exist on this Drive or in this Directory*", "Warning", Icon::Exclamation},
+        {"This text cannot be stored in this database*", "Warning", Icon::Exclamation},
+        {"Printer is not ready", "Warning", Icon::Exclamation},
+        // the program shell and the window layouts
+        {"Program:- *\n\nThis program is out of date and incompatible*", "Warning", Icon::Question},
+        {"A Tutorial has been primed\n\nIn the NEXT screen to appear, Click on the Tutorial Icon to begin",
+         "Reminder,,,", Icon::Question},
+        {"*Windows in Rull Tavra are resizable and can be repositioned*", "Information", Icon::Information},
+        // the help message screen and the user guide
+        {"Record not found in Language", "Warning", Icon::Question},
+        {"Message Text has been saved", "Confirmation", Icon::Question, Buttons::Ok, 1, 400},
+        {"ERROR- NOT saved. Record not found.", "Warning", Icon::Question},
+        {"Enter your translation text and try again", "Information", Icon::Question},
+        waitWindow("ERROR- Record not found. Press a key", 0),
+        {"Cannot show Web Page\n\nERROR reference: URL record not found in UGLINKS for *", "Warning", Icon::Question},
+        {"Your preferences have been saved", "Warning", Icon::Question},
+        {"Your preference holds until you close the suite*", "Warning", Icon::Question},
+        {"Invalid Folder Name", "Warning", Icon::Question},
+        {"The User Guide location holds until you close the suite*", "Warning", Icon::Question},
+        {"The folder name is too long to be saved*", "Warning", Icon::Question},
+        // the notes editor and its source picker
+        {"Not found scanning FORWARD", "Result...", Icon::Question, Buttons::Ok, 1, 400},
+        {"Not found going BACK", "Result...", Icon::Question, Buttons::Ok, 1, 400},
+        {"Select some text from your document", "Hint", Icon::Question, Buttons::Ok, 1, 1000},
+        {"Changes have not been saved\n\nPRINT not permitted until changes have been saved", "Warning",
+         Icon::Exclamation},
+        {"Discard changes?", "Warning", Icon::Question, Buttons::YesNo, 2},
+        {"Your changes have not been saved\n\nDo you wish to continue (changes will not be saved)", "Warning",
+         Icon::Question, Buttons::YesNo, 2},
+        {"WRAPPING to end of document", "Warning", Icon::Question, Buttons::Ok, 1, 1000},
+        {"Web Page not found", "Information", Icon::Exclamation},
+        {"Enter some text in the FIND field below", "Hint", Icon::Question, Buttons::Ok, 1, 1000},
+        {"No Text selected\n\nHighlight Source reference in the notes above and try again", "Hint", Icon::Exclamation},
+        {"No numbers in selected text\n\nHighlight Source reference in the notes above and try again", "Hint",
+         Icon::Exclamation},
+        {"Ref:- *\n\nNo matching record found in SOURCE\n\nTry again", "Hint", Icon::Exclamation},
+        {"Ref:- *\n\nAuthor:- *\n\nTitle:-*", "Source Details", Icon::Exclamation},
+        {"ERROR:- Original record not found", "", Icon::None, Buttons::Ok, 1, 1000},
+    };
+    return table;
+}
+
+// From now on every message box and wait window shown through DIALOGS is checked, as it is shown,
+// against TABLE (the program's table of messages) and the shared table: a row whose text it matches
+// must give it its title, icon, buttons, default button and time-out; a message that no row names is
+// a failure, so a new message comes with its row.
+inline void checkShownAgainst(ui::ScriptedDialogs& dialogs, const std::vector<Shown>& table) {
+    dialogs.onShown = [&table](const ui::ScriptedDialogs::Record& r) {
+        const bool wait = r.kind == ui::ScriptedDialogs::Kind::Wait;
+        auto same = [&](const Shown& row) {
+            return r.spec.timeoutMs == row.timeoutMs &&
+                   (wait || (r.spec.title == row.title && r.spec.icon == row.icon && r.spec.buttons == row.buttons &&
+                             r.spec.defaultButton == row.defaultButton));
+        };
+        const Shown* named = nullptr;  // the first row of its text (rows may share a text, not a title)
+        for (const std::vector<Shown>* t : {&table, &sharedMessages()})
+            for (const Shown& row : *t) {
+                if (row.wait != wait || !matches(row.text, r.spec.text)) continue;
+                if (same(row)) return;
+                if (!named) named = &row;
+            }
+        if (!named) {
+            ADD_FAILURE() << (wait ? "wait window \"" : "message \"") << r.spec.text << "\" (" << r.spec.title
+                          << ") is in no table of messages";
+            return;
+        }
+        ADD_FAILURE() << (wait ? "wait window \"" : "message \"") << r.spec.text << "\" shown as (title \""
+                      << r.spec.title << "\", icon " << static_cast<int>(r.spec.icon) << ", buttons "
+                      << static_cast<int>(r.spec.buttons) << ", default " << r.spec.defaultButton << ", time-out "
+                      << r.spec.timeoutMs << "), its row says (title \"" << named->title << "\", icon "
+                      << static_cast<int>(named->icon) << ", buttons " << static_cast<int>(named->buttons)
+                      << ", default " << named->defaultButton << ", time-out " << named->timeoutMs << ")";
+    };
+}
 
 // `xbtool check` of one table file: its exit status; OUTPUT receives what it printed.
 inline int xbtoolCheck(const fs::path& dbf, std::string* output = nullptr) {

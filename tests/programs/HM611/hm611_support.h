@@ -37,11 +37,44 @@ namespace fs = std::filesystem;
 
 using namespace progtest;
 
+// The program's table of messages: every message box and wait window its screens show, checked as it
+// is shown in every test of the program (progtest::checkShownAgainst).
+inline const std::vector<progtest::Shown>& hm611Messages() {
+    using progtest::waitWindow;
+    using rt::Buttons;
+    using rt::Icon;
+    static const std::vector<progtest::Shown> table = {
+        waitWindow("ERROR:- Original record not found", 1000),
+        {"Select a Classification", "Help message", Icon::Information},
+        {"To Do Description cannot be blank", "Warning", Icon::Exclamation},
+        {"Done Description cannot be blank", "Warning", Icon::Exclamation},
+        {"This Culture Description already exists", "Warning:- Cannot add", Icon::Exclamation},
+        {"No more codes available\n\nA Max of 52 allowed. All used up", "WARNING", Icon::Exclamation},
+        {"This Profile already exists", "Warning:- Cannot change", Icon::Exclamation},
+        waitWindow("Original record NOT FOUND in cultures", 2000),
+        {"CANNOT DELETE\n\nThis Classification is in use", "Warning", Icon::Question},
+        {"Do not tamper with a name before attempting to delete\nUse Escape button and try again",
+         "Warning:- Cannot delete", Icon::Exclamation},
+        {"Do you wish to delete this Profile\n\nAll usage by PLANTS will also be deleted", "Warning", Icon::Question,
+         Buttons::YesNo, 2},
+        {"Record was NOT deleted", "Warning", Icon::Information},
+        waitWindow("Please wait", -1),
+        {"Do you wish to MERGE the following classifications\n\nMerge Classification: * (when Done)\n\n"
+         "Merge INTO THIS     : * (when Done)\n\nDo you wish to continue?",
+         "Warning", Icon::Question, Buttons::YesNo, 2},
+        {"Classifications have been merged\nOriginal Classification has NOT been deleted\n\n"
+         "The Original Classification can now be edited and deleted",
+         "Result", Icon::Information},
+    };
+    return table;
+}
+
 struct Env : uitest::Env {
     uitest::Driver driver;
 
     Env() : uitest::Env({"formposn", "mycolors", "captions", "language", "flags", "proglog", "tutorial", "errfile",
                          "messages", "uglinks", "userpref", "syspaths"}) {
+        progtest::checkShownAgainst(*dialogs, hm611Messages());
         for (const char* t : {"careplan", "cultures", "tasks", "taskheds", "spevents", "taskdats", "tasktodo"})
             plantdata::createTable(dataDir.path(), plantdata::tableDef(t));
         uitest::appendRow(sysDir.path(), "proglog", {{"PROGNAME", S("HM611")}, {"OKVERSION", N(6)}});

@@ -22,10 +22,39 @@ using uitest::N;
 using uitest::S;
 using namespace progtest;
 
+// The program's table of messages: every message box and wait window its screens show, checked as it
+// is shown in every test of the program (progtest::checkShownAgainst).
+inline const std::vector<progtest::Shown>& hm618Messages() {
+    using progtest::waitWindow;
+    using rt::Buttons;
+    using rt::Icon;
+    static const std::vector<progtest::Shown> table = {
+        {"Plant Type cannot be blank", "Warning", Icon::Exclamation},
+        {"Code for Plant Type cannot be blank", "Warning", Icon::Exclamation},
+        {"This Code is already used", "Warning:- Cannot Add", Icon::Exclamation},
+        {"This Plant Type already exists", "Warning:- Cannot Add", Icon::Exclamation},
+        {"This Plant Type already exists", "Warning", Icon::Exclamation},
+        {"This Code is already used", "Warning", Icon::Exclamation},
+        {"There are * plants to be changed\n\nAre you sure you wish to change this record ?", "Warning",
+         Icon::Question, Buttons::YesNo, 2},
+        waitWindow("PLEASE WAIT", -1),
+        {"Do NOT change a profile before attempting to delete a record\n\n"
+         "You cannot be sure what you are going to delete\n\n"
+         "If you wish to delete this record, Press Escape button and try again",
+         "Warning", Icon::Exclamation},
+        {"There are * plants using this Plant type\n\n"
+         "If you delete this record, these plants will lose their Plant Type definition\n\n"
+         "Consider giving the Plant Type a new name\n\nAre you sure you wish to delete this record ?",
+         "Warning", Icon::Question, Buttons::YesNo, 2},
+    };
+    return table;
+}
+
 struct Env : uitest::Env {
     uitest::Driver driver;
 
     Env() {
+        progtest::checkShownAgainst(*dialogs, hm618Messages());
         for (const char* t : {"plants", "plantgrp", "specdata"})
             plantdata::createTable(dataDir.path(), plantdata::tableDef(t));
         s.vars.setLogical("windowshade", true);

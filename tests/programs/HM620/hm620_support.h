@@ -29,10 +29,49 @@ namespace fs = std::filesystem;
 
 using namespace progtest;
 
+// The program's table of messages: every message box and wait window its screens show, checked as it
+// is shown in every test of the program (progtest::checkShownAgainst).
+inline const std::vector<progtest::Shown>& hm620Messages() {
+    using progtest::waitWindow;
+    using rt::Buttons;
+    using rt::Icon;
+    static const std::vector<progtest::Shown> table = {
+        {"Family cannot be blank", "Warning", Icon::Exclamation},
+        {"This Family already exists", "Warning:- Cannot Add", Icon::Exclamation},
+        {"No more Family numbers are available\n\n999 is the highest Family number", "Warning:- Cannot Add",
+         Icon::Exclamation},
+        {"This Family already exists", "Warning", Icon::Exclamation},
+        {"Original record not found", "Warning", Icon::Exclamation},
+        {"Do NOT change a profile before attempting to delete a record\n\n"
+         "You cannot be sure what you are going to delete\n\n"
+         "If you wish to delete this record, Press Escape button and try again",
+         "Warning", Icon::Exclamation},
+        {"There are * Genera using this Family description\n\n"
+         "If you delete this record, these Genera will lose their Family definition\n\n"
+         "Consider giving the Genera a correct Family name\n\nAre you sure you wish to delete this record ?",
+         "Warning", Icon::Question, Buttons::YesNo, 2},
+        {"Are you sure you wish to delete this record ?", "Warning", Icon::Question, Buttons::YesNo, 2},
+        {"Select a Genus", "Hint", Icon::Exclamation},
+        {"No Genera to edit", "Hint", Icon::Exclamation},
+        {"Highlight a line to select a Genus", "Hint", Icon::Exclamation},
+        {"No Genera to fix", "Warning", Icon::Exclamation},
+        {"New Family name cannot be blank", "Warning", Icon::Exclamation},
+        {"Family has not been changed", "Warning", Icon::Exclamation},
+        {"Family:- *\n\nThis is a NEW family name\n\nDo you wish to ADD this Family to your database?",
+         "Decision time...", Icon::Question, Buttons::YesNo, 2},
+        {"Changes were NOT saved\n\nOperation aborted", "Warning...", Icon::Exclamation},
+        {"No more Family numbers are available\n\n999 is the highest Family number", "Warning...", Icon::Exclamation},
+        {"Changes were saved\n\nFamily changes apply to ALL plants in this Genus", "Confirmation...",
+         Icon::Exclamation},
+    };
+    return table;
+}
+
 struct Env : uitest::Env {
     uitest::Driver driver;
 
     Env() {
+        progtest::checkShownAgainst(*dialogs, hm620Messages());
         for (const char* t : {"plants", "families", "gendata", "artsourc"})
             plantdata::createTable(dataDir.path(), plantdata::tableDef(t));
         s.vars.setLogical("windowshade", true);

@@ -22,10 +22,34 @@ using uitest::N;
 using uitest::S;
 using namespace progtest;
 
+// The program's table of messages: every message box and wait window its screens show, checked as it
+// is shown in every test of the program (progtest::checkShownAgainst).
+inline const std::vector<progtest::Shown>& hm641Messages() {
+    using progtest::waitWindow;
+    using rt::Buttons;
+    using rt::Icon;
+    static const std::vector<progtest::Shown> table = {
+        {"Origin Description cannot be blank", "Warning", Icon::Exclamation},
+        {"This Origin already exists", "Warning:- Cannot Add", Icon::Exclamation},
+        {"Cannot add any more Origins (max 99 have already been added)", "Warning", Icon::Question},
+        {"This Origin Description already exists", "Warning", Icon::Exclamation},
+        {"Do NOT change a profile before attempting to delete a record\n\n"
+         "You cannot be sure what you are going to delete\n\n"
+         "If you wish to delete this record, Press Close button and try again",
+         "Warning", Icon::Exclamation},
+        {"There are * Specimens using this Origin\n\n"
+         "If you delete this record, these Specimens will lose their Origin definitions\n"
+         "Origin dates for these Specimens will also be removed\n\nAre you sure you wish to delete this record ?",
+         "Warning", Icon::Question, Buttons::YesNo, 2},
+    };
+    return table;
+}
+
 struct Env : uitest::Env {
     uitest::Driver driver;
 
     explicit Env(bool withSsptypes = true) {
+        progtest::checkShownAgainst(*dialogs, hm641Messages());
         for (const char* t : {"plants", "specimen", "genstru", "origins", "gendata", "specdata"})
             plantdata::createTable(dataDir.path(), plantdata::tableDef(t));
         if (withSsptypes) plantdata::createTable(dataDir.path(), plantdata::tableDef("ssptypes"));
