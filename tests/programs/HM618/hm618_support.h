@@ -38,6 +38,7 @@ inline const std::vector<progtest::Shown>& hm618Messages() {
         {"There are * plants to be changed\n\nAre you sure you wish to change this record ?", "Warning",
          Icon::Question, Buttons::YesNo, 2},
         waitWindow("PLEASE WAIT", -1),
+        waitWindow("Original record NOT FOUND in plantgrp", 2000),
         {"Do NOT change a profile before attempting to delete a record\n\n"
          "You cannot be sure what you are going to delete\n\n"
          "If you wish to delete this record, Press Escape button and try again",

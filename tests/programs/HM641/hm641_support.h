@@ -33,6 +33,7 @@ inline const std::vector<progtest::Shown>& hm641Messages() {
         {"This Origin already exists", "Warning:- Cannot Add", Icon::Exclamation},
         {"Cannot add any more Origins (max 99 have already been added)", "Warning", Icon::Question},
         {"This Origin Description already exists", "Warning", Icon::Exclamation},
+        waitWindow("Original record NOT FOUND in origins", 2000),
         {"Do NOT change a profile before attempting to delete a record\n\n"
          "You cannot be sure what you are going to delete\n\n"
          "If you wish to delete this record, Press Close button and try again",
