@@ -42,6 +42,7 @@ inline const std::vector<progtest::Shown>& hm620Messages() {
          Icon::Exclamation},
         {"This Family already exists", "Warning", Icon::Exclamation},
         waitWindow("Original record NOT FOUND in families", 2000),
+        waitWindow("Original record NOT FOUND in gendata", 2000),
         {"Do NOT change a profile before attempting to delete a record\n\n"
          "You cannot be sure what you are going to delete\n\n"
          "If you wish to delete this record, Press Escape button and try again",
