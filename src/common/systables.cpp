@@ -275,7 +275,7 @@ void seed(xb::Table& t, const std::string& name, const SeedOptions& opt) {
         for (const Step& st : steps) {
             ++no;
             addRow(t, {{"TUTORNO", N(1)}, {"STEPNO", N(no)}, {"FORMCD", S(st.formcd)}, {"TUTORTEXT", S(st.english)},
-                       {"OTUTORTEXT", S(st.other)}, {"DONETHIS", L(false)}, {"CLICKDONE", L(st.clickdone)},
+                       {"OTUTORTEXT", other(st.other)}, {"DONETHIS", L(false)}, {"CLICKDONE", L(st.clickdone)},
                        {"LEFTPOSN", N(40)}, {"TOPPOSN", N(40)}, {"ALTLANGNO", N(1)}});
         }
     } else if (name == "parametr") {
