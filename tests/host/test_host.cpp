@@ -134,6 +134,22 @@ TEST_F(HostTest, SecondStartKeepsTheTablesAndTakesSettingsAndOptions) {
     EXPECT_EQ(plantsuite({"--data", dataArg(), "--edition", "Z"}).code, 2);
 }
 
+// --codepage: a first run writes every table in that code page (system, plants, master); a later
+// start opens the folder as it is. A code page the tables do not know is refused before anything is made.
+TEST_F(HostTest, AFirstRunInTheCodePageGiven) {
+    EXPECT_EQ(plantsuite({"--data", dataArg(), "--codepage", "9999"}).code, 2);
+    EXPECT_EQ(plantsuite({"--data", dataArg(), "--codepage", "many"}).code, 2);
+    EXPECT_FALSE(fs::exists(data / "system"));
+    HostRun r = plantsuite({"--data", dataArg(), "--log-dialogs", "--codepage", "1250", "--choose", "Exit"});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    const std::string marks = python("import glob\n"
+                                     "print(sorted(set(open(p, 'rb').read(32)[29] for p in glob.glob(r'''" +
+                                     data.string() + "/*/*.dbf'''))))\n");
+    EXPECT_EQ(marks, "[200]\n");  // 0xC8: code page 1250, in system/, plants/ and master/
+    r = plantsuite({"--data", dataArg(), "--log-dialogs", "--choose", "Exit"});
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+}
+
 TEST_F(HostTest, WithoutADesktopOneLineSaysWhatIsMissing) {
     HostRun r = plantsuite({"--data", dataArg()}, false);
     EXPECT_EQ(r.code, 1);

@@ -159,6 +159,29 @@ TEST(Demo, MkdemoWritesOnceAndRefusesAnExistingDatabase) {
     EXPECT_EQ(run({mkdemo, (dir / "x").string(), "--plants", "many"}).status, 2);
 }
 
+// --codepage: every table of the folder is marked and written in that code page; the cultivar
+// cp1250 cannot hold is left out, the others stay; a code page the tables do not know writes nothing.
+TEST(Demo, MkdemoWritesTheCodePageGiven) {
+    TempDir dir;
+    const std::string mkdemo = std::string(BIN_DIR) + "/mkdemo";
+    const fs::path target = dir / "cp1250";
+    RunResult r = run({mkdemo, target.string(), "--specimens", "20", "--codepage", "1250"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string out = python(
+        "import dbfread, glob\n"
+        "marks = set(open(p, 'rb').read(32)[29] for p in glob.glob(r'" + target.string() + "/*.dbf'))\n"
+        "print(sorted(marks))\n"
+        "names = [r['CULTIVAR'].rstrip() for r in dbfread.DBF(r'" + (target / "plants.dbf").string() +
+        "', encoding='cp1250')]\n"
+        "print('Cherry Caramel' in names, any('Br' in n and 'l\\u00e9e' in n for n in names))\n");
+    EXPECT_EQ(out, "[200]\nTrue False\n");  // 0xC8: code page 1250
+    for (const char* t : {"plants", "families", "gendata"})
+        EXPECT_EQ(xbtoolCheck(target / (std::string(t) + ".dbf")).status, 0) << t;
+    RunResult unknown = run({mkdemo, (dir / "none").string(), "--codepage", "9999"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_FALSE(fs::exists(dir / "none" / "plants.dbf"));
+}
+
 TEST(Demo, EnsureWritesOnlyIntoAFolderWithoutTables) {
     TempDir dir;
     plantdata::DemoOptions opt;

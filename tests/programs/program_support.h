@@ -82,6 +82,22 @@ inline std::vector<std::string> readBack(const fs::path& folder, const std::stri
     return rows;
 }
 
+// The texts of FIELD in the live records of TABLE, decoded from ENCODING by the independent reader
+// and right-trimmed (memos as they are).
+inline std::vector<std::string> textsOf(const fs::path& folder, const std::string& table, const std::string& field,
+                                        const std::string& encoding) {
+    const std::string out = python(
+        "import dbfread, glob, os, sys\n"
+        "path = [p for p in glob.glob(os.path.join(r'''" + folder.string() + "''', '*')) "
+        "if os.path.basename(p).lower() == '" + table + ".dbf'][0]\n"
+        "for r in dbfread.DBF(path, encoding='" + encoding + "', lowernames=True):\n"
+        "    sys.stdout.buffer.write(((r['" + field + "'] or '').rstrip(' ') + '\\x1e').encode('utf-8'))\n");
+    std::vector<std::string> texts;
+    size_t at = 0;
+    for (size_t end; (end = out.find('\x1e', at)) != std::string::npos; at = end + 1) texts.push_back(out.substr(at, end - at));
+    return texts;
+}
+
 inline std::string hex(const std::string& bytes) {
     static const char* d = "0123456789abcdef";
     std::string h;
@@ -504,7 +520,7 @@ inline QAction* findBar(QMenuBar& bar, const QString& text) {
 }
 
 // The world of an end-to-end run: a default folder with the seeded system tables, the demo database
-// (of the given options) as the plant database folder, the current folder set to the default folder,
+// (of the given options; the system tables in its code page too) as the plant database folder, the current folder set to the default folder,
 // a session as the host leaves it (host variables, the programs folder of the build, scripted
 // dialogs, pfrms with the main form) and the menu bar built from the menu table.
 struct HostWorld {
@@ -519,7 +535,10 @@ struct HostWorld {
         uitest::app();
         sys = root.path() / "system";
         data = root.path() / "plants";
-        rt::makeDefaultFolder(sys);
+        // The whole folder in the demo's code page, as a first run writes it.
+        rt::SeedOptions seed;
+        seed.codePage = demo.codePage;
+        rt::makeDefaultFolder(sys, seed);
         plantdata::makeDemoDatabase(data, demo);
         cwd = std::make_unique<InFolder>(sys);
         s.defaultFolder = sys;

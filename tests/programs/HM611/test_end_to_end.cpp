@@ -114,4 +114,50 @@ TEST(EndToEnd, MenuStartsHM611OnTheDemoDatabase) {
     EXPECT_FALSE(w.s.vars.exists("bm"));
 }
 
+// A data folder in code page 1250: a classification described with letters cp1252 lacks is added
+// and changed; nothing reaches the error log.
+TEST(EndToEnd, HM611OnADataFolderInCodePage1250) {
+    plantdata::DemoOptions cp1250;
+    cp1250.codePage = 1250;
+    progtest::HostWorld w(cp1250);
+    const QString task = QString::fromUtf8("Koszenie \u0142\u0105ki"), done = QString::fromUtf8("\u0141\u0105ka skoszona"),
+                  changed = QString::fromUtf8("\u0141\u0105ka skoszona \u017cwawo");
+    uitest::Driver driver;
+    QPointer<ui::Screen> list;
+    bool finished = false;
+    driver.onShown("HM611S01", [&](ui::Screen* sc, int n) {
+        if (n != 1) return;
+        list = sc;
+        driver.onShown("HM611S02", [&](ui::Screen* s2, int) {
+            type(s2, "culturede", task);
+            type(s2, "culturedea", done);
+            click(s2, "cmdAdd");
+        });
+        click(sc, "ADDlink");
+        selectRow(sc, "BMindx", rowOf(sc, "BMindx", task));
+        driver.onShown("HM611S02", [&](ui::Screen* s2, int) {
+            type(s2, "culturedea", changed);
+            click(s2, "cmdChange");
+        });
+        click(sc, "cmdEdit");
+        finished = true;
+        sc->close();
+    });
+    w.menuBar("Plant Care Classifications - HM611")->trigger();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000 && !(finished && (list.isNull() || list->closing())))
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(finished);
+    const auto tasks = textsOf(w.data, "cultures", "culturede", "cp1250");
+    const auto dones = textsOf(w.data, "cultures", "culturedea", "cp1250");
+    const auto at = std::find(tasks.begin(), tasks.end(), task.toStdString());
+    ASSERT_NE(at, tasks.end());
+    EXPECT_EQ(dones[static_cast<size_t>(at - tasks.begin())], changed.toStdString());
+    expectChecked(w.data, "cultures");
+    EXPECT_TRUE(readBack(w.sys, "errfile", {"errnum"}).empty());
+    EXPECT_FALSE(w.s.ended);
+}
+
 }  // namespace

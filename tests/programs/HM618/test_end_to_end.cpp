@@ -90,4 +90,55 @@ TEST(EndToEnd, MenuStartsHM618OnTheDemoDatabase) {
     }
 }
 
+// A data folder in code page 1250: a plant type named with letters cp1252 lacks is added, renamed
+// and printed (the report's file holds the name); nothing reaches the error log.
+TEST(EndToEnd, HM618OnADataFolderInCodePage1250) {
+    plantdata::DemoOptions cp1250;
+    cp1250.codePage = 1250;
+    HostWorld w(cp1250);
+    w.s.vars.setLogical("puPrintPdf", true);
+    const QString added = QString::fromUtf8("\u0141\u0105kowe"), renamed = QString::fromUtf8("Ro\u015bliny \u0142\u0105k");
+    QPointer<ui::Screen> list;
+    bool seen = false;
+    uitest::Driver driver;
+    driver.onShown("HM618S02", [&](ui::Screen* sc, int n) {
+        if (n == 1) {
+            type(sc, "group", "LAKA");
+            type(sc, "groupname", added);
+            click(sc, "ADD");
+        } else {
+            type(sc, "groupname", renamed);
+            click(sc, "CHANGE");
+        }
+        if (sc->isVisible()) sc->close();  // refused: the checks below tell
+    });
+    QStringList afterAdd, afterChange;
+    driver.onShown("HM618S01", [&](ui::Screen* sc, int) {
+        list = sc;
+        seen = true;
+        click(sc, "ADDnew");
+        afterAdd = rows(sc, "BMindx");
+        doubleClickRow(sc, "BMindx", afterAdd.indexOf(QString("LAKA").leftJustified(11) + added) + 1);
+        afterChange = rows(sc, "BMindx");
+        click(sc, "PrintList");
+        click(sc, "cmdClose");
+    });
+    w.menuBar("Plant Types - HM618")->trigger();
+    QElapsedTimer clock;
+    clock.start();
+    auto open = [&] { return !seen || (list && list->isVisible()); };
+    while (open() && clock.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_FALSE(open());
+    EXPECT_TRUE(afterAdd.contains(QString("LAKA").leftJustified(11) + added)) << afterAdd.join("\n").toStdString();
+    EXPECT_TRUE(afterChange.contains(QString("LAKA").leftJustified(11) + renamed)) << afterChange.join("\n").toStdString();
+    const auto names = textsOf(w.data, "plantgrp", "groupname", "cp1250");
+    EXPECT_NE(std::find(names.begin(), names.end(), renamed.toStdString()), names.end());
+    expectChecked(w.data, "plantgrp");
+    const fs::path pdf = ui::reportPdfFile(w.s, "HM018R01");
+    const std::string printed = testsupport::run({"/usr/bin/pdftotext", "-layout", pdf.string(), "-"}).out;
+    EXPECT_NE(printed.find(renamed.toStdString()), std::string::npos) << printed;
+    EXPECT_TRUE(readBack(w.sys, "errfile", {"errnum"}).empty());
+    EXPECT_FALSE(w.s.ended);
+}
+
 }  // namespace

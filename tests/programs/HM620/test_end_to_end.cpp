@@ -12,11 +12,13 @@
 
 #include "common/hostcontract.h"
 #include "common/menu.h"
+#include "common/months.h"
 #include "common/systables.h"
 #include "common/tutorials.h"
 #include "hm620_support.h"
 #include "plantdata/demo.h"
 #include "programs/HM620/HM620S01.h"
+#include "ui/report.h"
 
 using namespace hm620test;
 
@@ -244,6 +246,71 @@ TEST(EndToEnd, EditorGesturesPassDownToTheList) {
         EXPECT_FALSE(env.s.vars.logical("getoutprog"));  // never outlives the program
         EXPECT_TRUE(env.texts().empty());
     }
+}
+
+// A data folder whose tables are in code page 1250 (the first run can write one): a family named
+// with letters cp1252 lacks is added, its notes are saved and printed (the report's file holds them),
+// and the other language's month names that cp1252 lacks are built; nothing reaches the error log.
+TEST(EndToEnd, HM620OnADataFolderInCodePage1250) {
+    plantdata::DemoOptions cp1250;
+    cp1250.codePage = 1250;
+    HostWorld w(cp1250);
+    rt::Session& s = w.s;
+    s.vars.setLogical("puPrintPdf", true);
+    const QString family = QString::fromUtf8("\u0141\u0105kowate"), notes = QString::fromUtf8("\u0141\u0105ka, \u015bwiat");
+
+    uitest::Driver driver;
+    driver.onShown("HM100S09", [&](ui::Screen* sc, int n) {
+        if (n == 1) {
+            ctl<QPlainTextEdit>(sc, "INFO")->setPlainText(notes);
+            click(sc, "CHANGE");  // Save Changes
+        } else {
+            click(sc, "PrintInfo");
+            click(sc, "cmdClose");
+        }
+    });
+    driver.onShown("HM620S02", [&](ui::Screen* sc, int) {
+        type(sc, "family", family);
+        click(sc, "ADD");
+        click(sc, "EdFamilyNote");  // the notes, saved
+        click(sc, "EdFamilyNote");  // and printed
+        click(sc, "cmdClose");
+    });
+    driver.onShown("HM620S01", [&](ui::Screen* sc, int) {
+        click(sc, "ADDnew");
+        EXPECT_TRUE(rows(sc, "BMindx").contains(family));
+        click(sc, "cmdClose");
+    });
+    w.menuBar("Plant Family Names - HM620")->trigger();
+
+    // On disk in cp1250, read by the independent reader.
+    EXPECT_EQ(textsOf(w.data, "families", "family", "cp1250").back(), family.toStdString());
+    EXPECT_EQ(textsOf(w.data, "families", "famnotes", "cp1250").back(), notes.toStdString());
+    expectChecked(w.data, "families");
+    const fs::path pdf = ui::reportPdfFile(s, "HM004R04");
+    const std::string printed = testsupport::run({"/usr/bin/pdftotext", "-layout", pdf.string(), "-"}).out;
+    EXPECT_NE(printed.find(notes.toStdString()), std::string::npos) << printed;
+    EXPECT_NE(printed.find(family.toStdString()), std::string::npos) << printed;
+    const auto texts = w.dialogs->texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "The report has been written to the file:\n\n" + pdf.string()),
+              texts.end());
+    EXPECT_TRUE(readBack(w.sys, "errfile", {"errnum"}).empty());
+    EXPECT_FALSE(s.ended);
+
+    // January of the other language, given by a second handle on the system folder's messages.
+    {
+        auto m = xb::DbfTable::open(w.sys, "messages");
+        EXPECT_EQ(m->codePage().number(), 1250);
+        const int code = m->requireField("callcode"), other = m->requireField("omesage");
+        for (uint32_t r = 1; r <= m->recordCount(); ++r)
+            if (xb::rtrim(m->get(r, code).text) == "XR421S0134") m->put(r, {{other, S("Stycze\u0144")}});
+    }
+    s.vars.setLogical("PA_altlang", true);
+    K6COMMON::makeMONTHS(s, 2027);
+    xb::WorkArea& months = s.data.area("wfMonths");
+    months.setOrder("MONTHNO");
+    months.goTop();
+    EXPECT_EQ(xb::rtrim(months.str("MONTHNAME")), "Stycze\u0144");
 }
 
 }  // namespace

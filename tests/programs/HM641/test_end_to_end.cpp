@@ -81,4 +81,41 @@ TEST(EndToEnd, MenuStartsHM641OnADataFolderWithoutSsptypes) {
     for (const char* t : {"origins", "specimen"}) expectChecked(w.data, t);
 }
 
+// A data folder in code page 1250: an origin described with letters cp1252 lacks is added and
+// changed; nothing reaches the error log.
+TEST(EndToEnd, HM641OnADataFolderInCodePage1250) {
+    plantdata::DemoOptions cp1250;
+    cp1250.codePage = 1250;
+    HostWorld w(cp1250);
+    const QString added = QString::fromUtf8("\u0141\u0105ka pod lasem"), changed = QString::fromUtf8("\u0141\u0105ka za \u017cytem");
+    QStringList afterAdd, afterChange;
+    uitest::Driver driver;
+    driver.onShown("HM641S02", [&](ui::Screen* sc, int n) {
+        if (n == 1) {
+            type(sc, "originDe", added);
+            click(sc, "cmdADD");
+        } else {
+            type(sc, "originDe", changed);
+            click(sc, "cmdCHANGE");
+        }
+        if (sc->isVisible()) sc->close();  // refused: the checks below tell
+    });
+    driver.onShown("HM641S01", [&](ui::Screen* sc, int) {
+        click(sc, "ADDnew");
+        afterAdd = rows(sc, "ORIGSx");
+        doubleClickRow(sc, "ORIGSx", afterAdd.indexOf(added) + 1);
+        afterChange = rows(sc, "ORIGSx");
+        click(sc, "cmdClose");
+    });
+    w.menuBar("Origins for Specimens - HM641")->trigger();
+    EXPECT_TRUE(afterAdd.contains(added)) << afterAdd.join("\n").toStdString();
+    EXPECT_TRUE(afterChange.contains(changed)) << afterChange.join("\n").toStdString();
+    const auto origins = textsOf(w.data, "origins", "originde", "cp1250");
+    EXPECT_NE(std::find(origins.begin(), origins.end(), changed.toStdString()), origins.end());
+    EXPECT_EQ(std::find(origins.begin(), origins.end(), added.toStdString()), origins.end());
+    expectChecked(w.data, "origins");
+    EXPECT_TRUE(readBack(w.sys, "errfile", {"errnum"}).empty());
+    EXPECT_FALSE(w.s.ended);
+}
+
 }  // namespace
