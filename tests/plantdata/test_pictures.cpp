@@ -150,10 +150,10 @@ TEST(LinuxVolumes, MountedVolumesBecomeDrivesThatKeepTheirLetters) {
     EXPECT_EQ(v.localPath("\\\\NAS\\Photos\\Spring\\"), photos / "Spring/");
     EXPECT_EQ(K6COMMON::GetSerial(v, "\\\\nas\\photos\\"), "00000000") << "a share has the serial the map gives";
 
-    // Started again, and by two programs at once: every volume keeps its letter, none is added twice.
-    for (int round = 0; round < 2; ++round) {
+    // PROGRAMS programs of the suite start at once, each loading the volumes.
+    auto startTogether = [&](int programs) {
         std::vector<pid_t> kids;
-        for (int k = 0; k < 2; ++k)
+        for (int k = 0; k < programs; ++k)
             if (pid_t pid = ::fork(); pid == 0) {
                 plantdata::loadVolumes(t / "system", src);
                 ::_exit(0);
@@ -161,19 +161,15 @@ TEST(LinuxVolumes, MountedVolumesBecomeDrivesThatKeepTheirLetters) {
                 kids.push_back(pid);
             }
         for (pid_t pid : kids) ::waitpid(pid, nullptr, 0);
+    };
+    // Started again, and by two programs at once: every volume keeps its letter, none is added twice.
+    for (int round = 0; round < 2; ++round) {
+        startTogether(2);
         EXPECT_EQ(testsupport::readBytes(t / "system/volumes.ini"), map);
     }
-    // Two programs on a map that has none of them yet: one set of letters.
+    // Four programs on a map that has none of them yet: one set of letters.
     std::ofstream(t / "system/volumes.ini") << "C: = /\n";
-    std::vector<pid_t> kids;
-    for (int k = 0; k < 4; ++k)
-        if (pid_t pid = ::fork(); pid == 0) {
-            plantdata::loadVolumes(t / "system", src);
-            ::_exit(0);
-        } else {
-            kids.push_back(pid);
-        }
-    for (pid_t pid : kids) ::waitpid(pid, nullptr, 0);
+    startTogether(4);
     plantdata::LinuxVolumes again(src);
     again.loadMap(t / "system/volumes.ini");
     EXPECT_TRUE(again.discover().empty()) << "every volume is in the map";
