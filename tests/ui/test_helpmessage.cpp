@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTextBrowser>
 
+#include "common/systables.h"
 #include "common/text.h"
 #include "support/files.h"
 #include "ui/HM000S01.h"
@@ -259,6 +260,43 @@ TEST(HelpMessage, PrintsTheShownTextUnderTheScreenCode) {
     const std::string text = testsupport::capture("pdftotext -layout " + pdf.string() + " - 2>&1");
     EXPECT_NE(text.find("Help Content for screen:-HM611S01"), std::string::npos) << text;
     EXPECT_NE(text.find("every morning"), std::string::npos) << text;
+}
+
+// Help texts of a messages table in code page 1250 print (the print cursor takes its code page); a
+// text typed in that the table cannot hold is refused by Print with the one message, nothing printed.
+TEST(HelpMessage, PrintsTextsOfTheMessagesCodePageAndRefusesOthers) {
+    struct Case {
+        const char* typed;  // typed over the shown text (maker's mode), or null
+        bool printed;
+    };
+    const Case cases[] = {{nullptr, true}, {"Water \xF0\x9F\x8C\xB1", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "as stored");
+        Help h;
+        for (const char* ext : {".dbf", ".fpt", ".cdx"}) std::filesystem::remove(h.sysDir.path() / (std::string("messages") + ext));
+        rt::createSystemTable(h.sysDir.path(), "messages", 1250);
+        h.language();
+        h.text("HM611S0101", "Podlewaj \xC5\x82\xC4\x85k\xC4\x99 rano", "");
+        h.s.vars.setLogical("puPrintPdf", true);
+        h.s.vars.setLogical("plumoguy", c.typed != nullptr);
+        h.open("HM611S0101", [&](ui::HM000S01* sc) {
+            if (c.typed) sc->findChild<QTextBrowser*>("Mesage")->setPlainText(QString::fromUtf8(c.typed));
+            sc->findChild<QAbstractButton*>("cmdPRINT")->click();
+            EXPECT_FALSE(sc->closing());
+        });
+        const auto pdf = ui::reportPdfFile(h.s, "HM000R01");
+        EXPECT_EQ(std::filesystem::exists(pdf), c.printed);
+        EXPECT_EQ(h.s.data.used("printtop"), c.printed);
+        if (c.printed) {
+            EXPECT_EQ(h.s.data.area("printtop").table().codePage().number(), 1250);
+            const std::string text = testsupport::capture("pdftotext -layout " + pdf.string() + " - 2>&1");
+            EXPECT_NE(text.find("Podlewaj \xC5\x82\xC4\x85k\xC4\x99 rano"), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(h.dialogs->texts(),
+                      std::vector<std::string>{"The character \xF0\x9F\x8C\xB1 cannot be stored in this database (code page 1250)"});
+        }
+        EXPECT_EQ(xb::DbfTable::open(h.sysDir.path(), "errfile")->recordCount(), 0u);
+    }
 }
 
 }  // namespace
