@@ -409,11 +409,17 @@ int cmdDump(const Args& a) {
         }
         if (out.size() >= (1 << 20)) flush();
     };
-    if (tag) {
-        for (auto e = tag->first(); e; e = tag->next(*e)) emit(e->recno);
-    } else {
-        // Records another process appends during the dump are dumped too.
-        for (uint32_t r = 1; r <= t->recordCount() || r <= t->refreshRecordCount(); ++r) emit(r);
+    // The records read before an error are printed before it.
+    try {
+        if (tag) {
+            for (auto e = tag->first(); e; e = tag->next(*e)) emit(e->recno);
+        } else {
+            // Records another process appends during the dump are dumped too.
+            for (uint32_t r = 1; r <= t->recordCount() || r <= t->refreshRecordCount(); ++r) emit(r);
+        }
+    } catch (...) {
+        flush();
+        throw;
     }
     flush();
     return 0;
@@ -565,11 +571,15 @@ int cmdCheck(const Args& a) {
     auto problems = t->check(&notes);
     for (const auto& p : problems) std::printf("%s\n", p.c_str());
     for (const auto& n : notes) std::printf("note: %s\n", n.c_str());
+    if (problems.empty() && notes.empty())
+        std::printf("%s: no problems found (%u records, %zu tags)\n", t->path().filename().string().c_str(),
+                    t->recordCount(), t->tags().size());
     return problems.empty() ? 0 : 1;
 }
 
 // Repairs what check reports and rebuilds the structural index file, from the tags' stored
-// definitions or, for a damaged or missing index, from the --tag definitions given.
+// definitions or, for a damaged or missing index, from the --tag definitions given. A table
+// without a structural index has its file repaired alone.
 int cmdReindex(const Args& a) {
     const char* use = "reindex FILE [--tag NAME=EXPR[,for=EXPR][,unique|,candidate][,descending]]...";
     if (a.empty()) throw usage(use);
@@ -581,7 +591,8 @@ int cmdReindex(const Args& a) {
     auto t = openTable(a[0], false, true);
     if (tags.empty()) t->reindex();
     else t->reindex(tags);
-    std::printf("reindexed %zu tags over %u records\n", t->tags().size(), t->recordCount());
+    if (t->hasStructuralIndex()) std::printf("reindexed %zu tags over %u records\n", t->tags().size(), t->recordCount());
+    else std::printf("repaired %u records (no structural index)\n", t->recordCount());
     return 0;
 }
 

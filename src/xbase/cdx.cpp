@@ -1025,7 +1025,7 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::filesystem::path& file, Table&
     return impl;
 }
 
-std::vector<TagSpec> CdxFile::readDefinitions(const std::filesystem::path& file) {
+std::vector<TagSpec> CdxFile::readDefinitions(const std::filesystem::path& file, std::vector<std::string>* unreadable) {
     auto f = std::make_shared<PageFile>(file, true, false);
     std::vector<std::pair<std::string, uint32_t>> listed;
     try {
@@ -1060,6 +1060,10 @@ std::vector<TagSpec> CdxFile::readDefinitions(const std::filesystem::path& file)
                                                        " is not one this engine builds");
         } catch (const Error& e) {
             if (e.number() == err::KeyNotComputable) throw;
+            if (unreadable && !name.empty()) {
+                unreadable->push_back(name);
+                continue;
+            }
             throw Error(err::TableCorrupt, "The definition of tag " + name + " in " + file.filename().string() +
                                                " cannot be read (" + e.what() + "); give the tag definitions to rebuild the index");
         }

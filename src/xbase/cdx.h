@@ -24,8 +24,10 @@ public:
     // Adds a tag built from the current records (replacing one of the same name).
     virtual std::shared_ptr<IndexTag> addTag(const TagSpec& spec) = 0;
     // The definitions of a damaged file's tags, as far as its directory and tag headers can be
-    // read; throws Error(TableCorrupt) naming what cannot be read.
-    static std::vector<TagSpec> readDefinitions(const std::filesystem::path& file);
+    // read; throws Error(TableCorrupt) naming what cannot be read. With UNREADABLE given, a tag
+    // whose header cannot be read is named there instead (only an unreadable directory throws).
+    static std::vector<TagSpec> readDefinitions(const std::filesystem::path& file,
+                                                std::vector<std::string>* unreadable = nullptr);
     // Rebuilds every tag from the records and the stored expressions (in place).
     virtual void rebuild() = 0;
     // The definitions of the file's tags.

@@ -10,6 +10,14 @@
 //    and nothing is lost), check() reports the shortfall, reading a record the file does not hold
 //    is error 2091, and appends are refused with 2091 (they would leave a hole of missing records).
 //  - Memo pointers are checked when a memo is read: past the end or into a damaged block is 41.
+//  - A header length or record length that disagrees with the field descriptors: the table opens
+//    by the header's values; check() and the repair decide where the records lie (decideLayout)
+//    and the repair writes the descriptors' values, never cutting a record they read; where
+//    neither reads the file, the repair refuses (2091) and changes nothing.
+//  - Opened for repair (info, check, reindex), a table whose memo file is missing opens for
+//    reading; a memo or index file without write permission makes the table read-only (111).
+//  - Records past the count that are marked deleted while another program holds the header lock
+//    are its append in progress: check notes them and reports no damage.
 //
 // Scans: the third record read in a row starts reading ahead in chunks of 256 KiB. Each chunk is
 // read after the header's count is read again (records another process appended are seen) and
@@ -119,6 +127,12 @@ void todayBytes(char out[3]) {
     out[2] = static_cast<char>(tm.tm_mday);
 }
 
+// A file without any write permission bit: read-only by its attributes (for root too).
+bool readOnlyByMode(const fs::path& file) {
+    struct stat st;
+    return ::stat(file.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
+}
+
 // The extension written with the same letter case as the table file's own.
 std::string siblingExt(const fs::path& file, std::string_view lower) {
     std::string ext = file.extension().string();
@@ -133,6 +147,7 @@ struct RecordTail {
     uint32_t counted = 0;   // the header's count
     uint32_t held = 0;      // complete records the file holds up to the count
     uint32_t extra = 0;     // complete records past the count (a write cut short)
+    uint32_t liveExtra = 0; // of them, those not marked deleted
     uint64_t torn = 0;      // bytes past those (not counting one end mark)
 };
 
@@ -150,6 +165,7 @@ RecordTail readTail(int fd, uint16_t headerLen, uint16_t recLen, uint32_t counte
         char c = 0;
         preadSome(fd, &c, 1, headerLen + r * recLen);
         if (c != ' ' && c != '*') break;
+        if (c == ' ') ++t.liveExtra;
         ++r;
     }
     t.extra = static_cast<uint32_t>(r - counted);
@@ -161,6 +177,114 @@ RecordTail readTail(int fd, uint16_t headerLen, uint16_t recLen, uint32_t counte
         if (c != 0x1A) t.torn = 1;
     }
     return t;
+}
+
+// Whether BYTES can be the stored form of field F: the kinds whose text has a fixed alphabet
+// (numbers, dates, logicals); every other kind takes any bytes.
+bool plausibleField(const FieldDef& f, std::string_view bytes) {
+    switch (f.type) {
+        case 'N': case 'F':
+            for (char c : bytes)
+                if (c != '\0' && !std::memchr(" 0123456789.,+-eE*", c, 18)) return false;
+            return true;
+        case 'D': {
+            bool digits = true, blank = true;
+            for (char c : bytes) {
+                digits = digits && c >= '0' && c <= '9';
+                blank = blank && (c == ' ' || c == '\0');
+            }
+            return digits || blank;
+        }
+        case 'L': return bytes.size() == 1 && (bytes[0] == '\0' || std::memchr("TtFfYyNn? ", bytes[0], 10));
+        default: return true;
+    }
+}
+
+// How the records of a file lie under one header length and record length: the records read one
+// after another from the header's end while each starts with a deletion mark (blank or '*') and
+// fits the file, and what follows them.
+struct LayoutReading {
+    bool plausible = false;   // what follows the records is at most one torn record or an end mark
+    uint32_t records = 0;     // records read so
+    uint32_t typed = 0;       // of them, those whose numbers, dates and logicals read as such
+    bool endMark = false;     // the records are followed by exactly one end mark
+};
+
+LayoutReading readLayout(int fd, uint64_t size, uint64_t headerLen, uint32_t recLen, const std::vector<FieldDef>& fields) {
+    LayoutReading r;
+    if (recLen == 0 || headerLen > size) return r;
+    const uint32_t chunk = std::max<uint32_t>(1, static_cast<uint32_t>(kReadAhead / recLen));
+    std::string buf;
+    uint64_t at = headerLen;
+    bool stopped = false;
+    while (!stopped && at + recLen <= size && r.records < 0xFFFFFFFEu) {
+        uint64_t n = std::min<uint64_t>(chunk, (size - at) / recLen);
+        buf.resize(static_cast<size_t>(n * recLen));
+        size_t got = preadSome(fd, buf.data(), buf.size(), at) / recLen;
+        if (got == 0) break;
+        for (size_t k = 0; k < got; ++k) {
+            std::string_view rec(buf.data() + k * recLen, recLen);
+            if (rec[0] != ' ' && rec[0] != '*') {
+                stopped = true;
+                break;
+            }
+            bool typed = true;
+            for (const FieldDef& f : fields)
+                if (f.offset + f.len <= recLen && !plausibleField(f, rec.substr(f.offset, f.len))) typed = false;
+            ++r.records;
+            r.typed += typed ? 1 : 0;
+            at += recLen;
+        }
+    }
+    uint64_t rest = size - at;
+    r.plausible = rest <= recLen;
+    if (rest == 1) {
+        char c = 0;
+        preadSome(fd, &c, 1, at);
+        r.endMark = c == 0x1A;
+    }
+    return r;
+}
+
+// Where the records lie when the header's lengths may be damaged. The field descriptors decide:
+// the record length is their widths and the deletion mark, the header ends after their
+// terminator (and the backlink area of the kinds that have one). The header's own header length
+// stands where its layout reads as well (some writers pad the header); the descriptors' one is
+// taken where it reads more records, or as many with their numbers, dates and logicals intact,
+// or as many ending in the end mark. KNOWN is false where neither reads the file, or where the
+// header's record length reads more records than the descriptors' (records padded by a writer
+// whose layout this engine would cut).
+struct RecordLayout {
+    bool known = false;
+    uint16_t headerLen = 0;
+    uint16_t recLen = 0;
+};
+
+RecordLayout decideLayout(int fd, uint64_t size, uint16_t storedHeader, uint16_t descHeader, uint16_t storedRec,
+                          uint16_t descRec, const std::vector<FieldDef>& fields) {
+    RecordLayout out;
+    if (storedHeader == descHeader && storedRec == descRec) return {true, storedHeader, storedRec};
+    auto better = [](const LayoutReading& a, const LayoutReading& b) {  // A reads the file better than B
+        if (a.plausible != b.plausible) return a.plausible;
+        if (a.records != b.records) return a.records > b.records;
+        if (a.typed != b.typed) return a.typed > b.typed;
+        return a.endMark && !b.endMark;
+    };
+    LayoutReading stored = readLayout(fd, size, storedHeader, descRec, fields);
+    out.headerLen = storedHeader;
+    LayoutReading chosen = stored;
+    if (descHeader != storedHeader && descHeader <= size) {
+        LayoutReading desc = readLayout(fd, size, descHeader, descRec, fields);
+        if (better(desc, stored)) out.headerLen = descHeader, chosen = desc;
+    }
+    if (!chosen.plausible) return out;
+    if (storedRec != descRec) {
+        LayoutReading asStored = readLayout(fd, size, storedHeader, storedRec, fields);
+        if (asStored.plausible && asStored.records > chosen.records) return out;
+    }
+    out.recLen = descRec;
+    out.known = true;
+    return out;
 }
 
 struct Registry {
@@ -180,6 +304,8 @@ struct DbfTable::Impl {
     bool fileReadOnly = false;   // the file cannot be written
     bool optReadOnly = false;    // opened for reading only
     bool indexDamaged = false;   // the structural index could not be opened
+    bool memoMissing = false;    // opened for repair without its memo file
+    bool companionReadOnly = false;  // the memo or index file is read-only by its attributes
     int indexDamageNumber = 0;   // the error that said so
     bool exclusive = false;
     uint8_t version = 0;
@@ -187,6 +313,7 @@ struct DbfTable::Impl {
     uint16_t headerLen = 0;
     uint32_t count = 0;
     uint32_t fieldBytes = 0;  // sum of the field widths + 1
+    uint16_t descHeaderLen = 0;  // the header's length by its field descriptors' terminator
     uint16_t recLen = 0;
     char appendHead[7] = {};  // header bytes 1-7 (date, count), as reserveAppend read them
     std::string appendTail;   // the byte before the next record and those from it, as read then
@@ -280,7 +407,8 @@ bool DbfTable::hasStructuralIndex() const { return (impl_->flags & 0x01) != 0; }
 bool DbfTable::exclusive() const { return impl_->exclusive; }
 uint32_t DbfTable::recordCount() const { return impl_->count; }
 bool DbfTable::readOnly() const {
-    return impl_->fileReadOnly || impl_->optReadOnly || impl_->indexDamaged || !impl_->fdWritable;
+    return impl_->fileReadOnly || impl_->optReadOnly || impl_->indexDamaged || impl_->memoMissing ||
+           impl_->companionReadOnly || !impl_->fdWritable;
 }
 
 int DbfTable::indexDamage() const { return impl_->indexDamaged ? impl_->indexDamageNumber : 0; }
@@ -316,6 +444,13 @@ std::shared_ptr<DbfTable> DbfTable::open(const fs::path& folder, std::string_vie
     if (p.empty()) {
         std::string n(name);
         if (!fs::path(n).has_extension()) n += ".dbf";
+        // A folder of the table's name is no table (findFile takes files only).
+        fs::path rel(n);
+        std::error_code ec;
+        fs::directory_iterator it(folder / rel.parent_path(), ec);
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+            if (iequalsAscii(it->path().filename().string(), rel.filename().string()) && it->is_directory(ec))
+                throw Error(err::NotATable, "Not a table: " + it->path().string() + " is a folder");
         throw Error(err::FileNotFound, "File does not exist: " + (folder / n).string());
     }
     return openFile(p, opt);
@@ -439,6 +574,7 @@ std::shared_ptr<DbfTable> DbfTable::openFile(const fs::path& file, OpenOptions o
     if (recLen < offset) throw corrupt("record length " + std::to_string(recLen) + " is shorter than its fields (" +
                                        std::to_string(offset) + ")");
     im.fieldBytes = offset;
+    im.descHeaderLen = static_cast<uint16_t>(std::min<size_t>(0xFFFF, terminator + 1 + (isBacklinkKind(im.version) ? 263 : 0)));
     im.recLen = recLen;
     t->recordLength_ = recLen;
 
@@ -474,11 +610,20 @@ std::shared_ptr<DbfTable> DbfTable::openFile(const fs::path& file, OpenOptions o
             mp = findFile(folder, t->name_, fpt ? "dbt" : "fpt");
             if (!mp.empty()) fpt = !fpt;
         }
-        if (mp.empty())
+        if (mp.empty() && opt.forRepair) {
+            // Opened to be reported on: the table reads but for its memos, and takes no write.
+            im.memoMissing = true;
+        } else if (mp.empty()) {
             throw Error(err::MemoInvalid, "Memo file is missing or invalid: " + t->name_ + (fpt ? ".FPT" : ".DBT"));
-        MemoFile::Format fmt = fpt ? MemoFile::Format::Fpt
-                                   : (im.version == 0x83 ? MemoFile::Format::Dbt3 : MemoFile::Format::Dbt4);
-        im.memo = MemoFile::open(mp, fmt, im.fdWritable && !im.fileReadOnly);
+        } else {
+            MemoFile::Format fmt = fpt ? MemoFile::Format::Fpt
+                                       : (im.version == 0x83 ? MemoFile::Format::Dbt3 : MemoFile::Format::Dbt4);
+            // A memo file that is read-only by its attributes is never written: the table is then
+            // read-only too.
+            bool memoWritable = im.fdWritable && !im.fileReadOnly && !readOnlyByMode(mp);
+            if (im.fdWritable && !im.fileReadOnly && !memoWritable) im.companionReadOnly = true;
+            im.memo = MemoFile::open(mp, fmt, memoWritable);
+        }
     }
 
     // Structural index.
@@ -492,7 +637,8 @@ std::shared_ptr<DbfTable> DbfTable::openFile(const fs::path& file, OpenOptions o
         } else if (im.cdxPath.empty()) {
             throw Error(err::StructuralIndexMissing, "Structural CDX file not found: " + t->name_ + ".CDX");
         } else try {
-            im.cdx = CdxFile::open(im.cdxPath, *t, im.fileReadOnly || !im.fdWritable);
+            if (im.fdWritable && !im.fileReadOnly && readOnlyByMode(im.cdxPath)) im.companionReadOnly = true;
+            im.cdx = CdxFile::open(im.cdxPath, *t, im.fileReadOnly || !im.fdWritable || im.companionReadOnly);
         } catch (const Error& e) {
             if (e.number() == err::StructuralIndexMissing) throw;
             im.indexDamaged = true;
@@ -508,6 +654,8 @@ std::shared_ptr<DbfTable> DbfTable::openFile(const fs::path& file, OpenOptions o
     } else {
         im.cdxPath = folder / (t->name_ + siblingExt(file, "cdx"));
     }
+    if (im.memoMissing && t->writeBlock_.empty())
+        t->writeBlock_ = "Memo file is missing or invalid: " + t->name_ + (prefersFpt(im.version) ? ".FPT" : ".DBT");
 
     reg.open[{im.dev, im.ino}] = t;
     return t;
@@ -705,6 +853,10 @@ void DbfTable::writeRecordImage(uint32_t recno, const std::string& image) {
     pwriteAll(im.fd, image.data(), image.size(), off);
     if (im.cacheCount && recno >= im.cacheFirst && recno < im.cacheFirst + im.cacheCount)
         im.cache->replace(static_cast<size_t>(recno - im.cacheFirst) * recordLength_, recordLength_, image);
+}
+
+void DbfTable::stampUpdate() {
+    Impl& im = *impl_;
     char today[3];
     todayBytes(today);
     if (std::memcmp(today, im.stampedDate, 3) != 0) {
@@ -957,8 +1109,42 @@ std::vector<std::string> DbfTable::check(std::vector<std::string>* notes) {
     Impl& im = *impl_;
     refreshRecordCount();
     uint64_t size = im.fileSize();
-    uint64_t expected = im.headerLen + uint64_t(im.count) * recordLength_;
-    RecordTail tail = readTail(im.fd, im.headerLen, recordLength_, im.count, size);
+    // Where the records lie: the header's lengths, unless the field descriptors say otherwise.
+    RecordLayout layout = decideLayout(im.fd, size, im.headerLen, im.descHeaderLen, recordLength_,
+                                       static_cast<uint16_t>(im.fieldBytes), rawFields_);
+    if (!layout.known) {
+        problems.push_back("The records do not lie where the header (header length " + std::to_string(im.headerLen) +
+                           ", record length " + std::to_string(recordLength_) + ") or the field descriptors (" +
+                           std::to_string(im.descHeaderLen) + ", " + std::to_string(im.fieldBytes) +
+                           ") place them; reindex cannot tell where they lie and changes nothing");
+        layout = {true, im.headerLen, recordLength_};
+    } else {
+        if (layout.headerLen != im.headerLen)
+            problems.push_back("Header length " + std::to_string(im.headerLen) + " differs from the field descriptors' " +
+                               std::to_string(layout.headerLen) + "; reindex writes " + std::to_string(layout.headerLen));
+        if (layout.recLen != recordLength_)
+            problems.push_back("Record length " + std::to_string(recordLength_) + " differs from the fields' width " +
+                               std::to_string(layout.recLen) + "; reindex writes " + std::to_string(layout.recLen));
+    }
+    const uint16_t headerLen = layout.headerLen, recLen = layout.recLen;
+    RecordTail tail = readTail(im.fd, headerLen, recLen, im.count, size);
+    if ((tail.extra > 0 || tail.torn > 0) && im.lockDepth == 0) {
+        // Records past the count may be another program's append in flight: under the header
+        // lock they are looked at again; while another program holds it, records past the count
+        // that are marked deleted (and the part of one) are its append in progress, no damage.
+        const uint64_t at = im.headerLockOffset();
+        if (detail::tryLockRange(im.fd, im.lockType(), at, 1) == 0) {
+            im.count = im.readCount();
+            size = im.fileSize();
+            tail = readTail(im.fd, headerLen, recLen, im.count, size);
+            detail::unlockRange(im.fd, at, 1);
+        } else if (tail.liveExtra == 0 && tail.torn <= recLen) {
+            if (notes) notes->push_back("An append is in progress (another program holds the header lock)");
+            tail.extra = 0;
+            tail.torn = 0;
+        }
+    }
+    uint64_t expected = headerLen + uint64_t(im.count) * recLen;
     uint32_t held = tail.held;
     if (tail.held < tail.counted) {
         problems.push_back("The header counts " + std::to_string(im.count) + " records but the file holds only " +
@@ -972,9 +1158,6 @@ std::vector<std::string> DbfTable::check(std::vector<std::string>* notes) {
             problems.push_back("The file ends in " + std::to_string(tail.torn) + " bytes past its " +
                                std::to_string(im.count + tail.extra) + " records (a torn record); reindex cuts them off");
     }
-    if (recordLength_ != im.fieldBytes)
-        problems.push_back("Record length " + std::to_string(recordLength_) + " differs from the fields' width " +
-                           std::to_string(im.fieldBytes));
     std::set<std::string> names;
     for (const FieldDef& f : rawFields_) {
         if (f.name.empty()) problems.push_back("A field descriptor has no name");
@@ -987,15 +1170,15 @@ std::vector<std::string> DbfTable::check(std::vector<std::string>* notes) {
     for (size_t i = 0; i < fields_.size(); ++i)
         if (fields_[i].isMemo()) memoFields.push_back(static_cast<int>(i));
     if (!memoFields.empty() && im.memo) {
-        const uint32_t chunk = std::max<uint32_t>(1, static_cast<uint32_t>(kReadAhead / recordLength_));
+        const uint32_t chunk = std::max<uint32_t>(1, static_cast<uint32_t>(kReadAhead / recLen));
         std::string buf;
         for (uint32_t r = 1; r <= held; r += chunk) {
             uint32_t n = std::min(chunk, held - r + 1);
-            buf.resize(static_cast<size_t>(n) * recordLength_);
-            size_t got = preadSome(im.fd, buf.data(), buf.size(), im.headerLen + uint64_t(r - 1) * recordLength_);
-            n = static_cast<uint32_t>(got / recordLength_);
+            buf.resize(static_cast<size_t>(n) * recLen);
+            size_t got = preadSome(im.fd, buf.data(), buf.size(), headerLen + uint64_t(r - 1) * recLen);
+            n = static_cast<uint32_t>(got / recLen);
             for (uint32_t k = 0; k < n; ++k) {
-                std::string_view rec(buf.data() + static_cast<size_t>(k) * recordLength_, recordLength_);
+                std::string_view rec(buf.data() + static_cast<size_t>(k) * recLen, recLen);
                 for (int fi : memoFields) {
                     const FieldDef& f = fields_[fi];
                     try {
@@ -1015,6 +1198,8 @@ std::vector<std::string> DbfTable::check(std::vector<std::string>* notes) {
         std::string why = im.memo->checkHeader();
         if (!why.empty()) problems.push_back(why + "; reindex sets it to the end");
     }
+    if (im.memoMissing && writeBlock_.rfind("Memo file", 0) != 0)
+        problems.push_back("Memo file is missing or invalid: " + name_ + (prefersFpt(im.version) ? ".FPT" : ".DBT"));
     if (im.indexDamaged || (!writeBlock_.empty() && !im.cdx)) problems.push_back(writeBlock_);
     if (im.cdx) {
         if (!writeBlock_.empty()) problems.push_back(writeBlock_);
@@ -1046,6 +1231,23 @@ void DbfTable::repairFiles() {
     Impl& im = *impl_;
     uint32_t counted = im.readCount();
     uint64_t size = im.fileSize();
+    // The header's lengths where the field descriptors place the records elsewhere; where they
+    // cannot tell, nothing is changed.
+    RecordLayout layout = decideLayout(im.fd, size, im.headerLen, im.descHeaderLen, recordLength_,
+                                       static_cast<uint16_t>(im.fieldBytes), rawFields_);
+    if (!layout.known)
+        throw Error(err::TableCorrupt, "Table " + name_ + " has become corrupted (its records lie neither where the header "
+                                       "nor where the field descriptors place them); nothing changed");
+    if (layout.headerLen != im.headerLen || layout.recLen != recordLength_) {
+        char h[4];
+        detail::putLe16(h, layout.headerLen);
+        detail::putLe16(h + 2, layout.recLen);
+        pwriteAll(im.fd, h, 4, 8);
+        im.headerLen = layout.headerLen;
+        im.recLen = layout.recLen;
+        recordLength_ = layout.recLen;
+        im.dropCache();
+    }
     RecordTail tail = readTail(im.fd, im.headerLen, recordLength_, counted, size);
     uint32_t count = tail.held + tail.extra;
     uint64_t end = im.headerLen + uint64_t(count) * recordLength_;
@@ -1066,11 +1268,16 @@ void DbfTable::repairFiles() {
 
 void DbfTable::rebuildIndex(const std::vector<TagSpec>* given) {
     Impl& im = *impl_;
-    if (im.fileReadOnly || im.optReadOnly || !im.fdWritable)
-        throw Error(err::ReadOnly, "Cannot update the table " + name_ + ": it is read-only");
-    if (!im.cdx && !(im.flags & 0x01))
-        throw Error(err::StructuralIndexMissing, "Table " + name_ + " has no structural index file");
+    if (im.fileReadOnly || im.optReadOnly || !im.fdWritable || im.companionReadOnly)
+        throw Error(err::ReadOnly, "Cannot update the table " + name_ + ": it is read-only" +
+                                       (im.companionReadOnly ? " (its memo or index file is read-only)" : ""));
+    if (im.memoMissing) throw Error(err::MemoInvalid, writeBlock_ + "; nothing changed");
     TableLock lock(*this);
+    if (!im.cdx && !(im.flags & 0x01)) {
+        // A table without an index: its file is repaired all the same.
+        withFileLock(im, "the records of " + path_.filename().string(), [&] { repairFiles(); });
+        return;
+    }
     withFileLock(im, "the records of " + path_.filename().string(), [&] {
         // The old file's lock: its writers wait, then find the new file.
         lockIndexForWrite();
@@ -1079,20 +1286,69 @@ void DbfTable::rebuildIndex(const std::vector<TagSpec>* given) {
             ~Unlock() { t.unlockIndexForWrite(); }
         } unlock{*this};
         std::vector<TagSpec> defs;
+        std::vector<std::string> damaged;  // tags whose stored definition cannot be read
+        bool fromFile = false;
         std::error_code ec;
-        if (given) defs = *given;
-        else if (im.cdx) {
+        if (im.cdx && given) {
+            // The caller's definitions replace the file's.
+        } else if (im.cdx) {
             for (const auto& t : im.cdx->tags())
                 if (!t->maintainable())
                     throw Error(err::KeyNotComputable, "Cannot rebuild the index: tag " + t->name() +
                                                            " cannot be built exactly by this engine (" +
                                                            t->compileError() + ")");
             defs = im.cdx->definitions();
-        }
-        else if (fs::exists(im.cdxPath, ec)) defs = CdxFile::readDefinitions(im.cdxPath);
-        else
+        } else if (fs::exists(im.cdxPath, ec)) {
+            try {
+                defs = CdxFile::readDefinitions(im.cdxPath, &damaged);
+                fromFile = true;
+            } catch (const Error& e) {
+                if (!given || e.number() == err::KeyNotComputable) throw;
+            }
+            // A stored expression that names no field of the table is damaged: its tag's
+            // definition is asked for like that of an unreadable header.
+            for (auto d = defs.begin(); d != defs.end();) {
+                bool named = true;
+                for (const std::string* e : {&d->expr, &d->forExpr}) {
+                    if (e->empty()) continue;
+                    try {
+                        Expr::compile(*e, *this);
+                    } catch (const Error& x) {
+                        if (x.number() == err::VariableNotFound) named = false;
+                    }
+                }
+                if (named) {
+                    ++d;
+                } else {
+                    damaged.push_back(d->name);
+                    d = defs.erase(d);
+                }
+            }
+        } else if (!given) {
             throw Error(err::StructuralIndexMissing, "Structural CDX file not found: " + im.cdxPath.filename().string() +
                                                          "; give the tag definitions to rebuild it");
+        }
+        // The caller's definitions: all of them for a sound or lost file; where only some tags
+        // are damaged, those given stand in for the file's (the others are kept).
+        if (given && (!fromFile || damaged.empty())) {
+            defs = *given;
+        } else if (given) {
+            for (const TagSpec& g : *given) {
+                auto same = [&](const std::string& n) { return iequalsAscii(n, g.name); };
+                auto d = std::find_if(defs.begin(), defs.end(), [&](const TagSpec& x) { return same(x.name); });
+                if (d != defs.end()) *d = g;
+                else defs.push_back(g);
+                damaged.erase(std::remove_if(damaged.begin(), damaged.end(), same), damaged.end());
+            }
+        }
+        if (!damaged.empty()) {
+            std::string names;
+            for (const std::string& n : damaged) names += (names.empty() ? "" : ", ") + n;
+            throw Error(err::TableCorrupt, "The definition of tag" + std::string(damaged.size() > 1 ? "s " : " ") + names +
+                                               " in " + im.cdxPath.filename().string() +
+                                               " cannot be read; give " + (damaged.size() > 1 ? "them" : "it") +
+                                               " (--tag " + damaged.front() + "=EXPR) to rebuild the index; nothing changed");
+        }
         if (defs.empty()) throw Error(err::InvalidArgument, "No tag definitions to rebuild " + im.cdxPath.filename().string());
         repairFiles();
         // Built beside the old file, synced, then renamed over it.

@@ -6,6 +6,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -45,8 +46,21 @@ std::string fieldLabel(const FieldDef& f) {
     return s + ")";
 }
 
+// Whether a number is stored as STORED without losing a digit: equal but for the noise of binary
+// arithmetic (0.1 + 0.2 is stored as 0.30).
+bool keptExactly(double v, double stored) {
+    return v == stored || std::fabs(v - stored) <= std::max(std::fabs(v), std::fabs(stored)) * 1e-14;
+}
+
+Error tooPrecise(double v, const FieldDef& f) {
+    return Error(err::InvalidArgument, "Value " + shortest(v) + " has more decimals than field " + fieldLabel(f) +
+                                           " keeps; nothing written");
+}
+
 // Right-aligned decimal text with DEC decimals, rounded half away from zero on the value's
-// shortest decimal form (2.675 gives 2.68). Throws NumericOverflow when it does not fit LEN.
+// shortest decimal form where that drops only the noise of binary arithmetic (0.1 + 0.2 gives 0.30).
+// Throws NumericOverflow when it does not fit LEN, InvalidArgument when the value has more
+// decimals than DEC.
 std::string formatNumber(double v, const FieldDef& f) {
     int len = f.len, dec = f.dec;
     auto overflow = [&] {
@@ -109,6 +123,7 @@ std::string formatNumber(double v, const FieldDef& f) {
     if (!dropZero) out += ip;
     if (dec > 0) out += "." + fp;
     if (static_cast<int>(out.size()) > len) throw overflow();
+    if (!keptExactly(v, std::strtod(out.c_str(), nullptr))) throw tooPrecise(v, f);
     return std::string(len - out.size(), ' ') + out;
 }
 
@@ -417,6 +432,7 @@ std::string Table::encodeField(int field, const Value& v) const {
             if (!std::isfinite(r) || r < -2147483648.0 || r > 2147483647.0)
                 throw Error(err::NumericOverflow, "Numeric overflow: " + shortest(v.num) + " does not fit field " +
                                                       fieldLabel(f) + "; nothing written");
+            if (!keptExactly(v.num, r)) throw tooPrecise(v.num, f);
             putLe32(out.data(), static_cast<uint32_t>(static_cast<int32_t>(r)));
             return out;
         }
@@ -428,6 +444,7 @@ std::string Table::encodeField(int field, const Value& v) const {
             if (!std::isfinite(r) || std::fabs(r) >= 9.2e18)
                 throw Error(err::NumericOverflow, "Numeric overflow: " + shortest(v.num) + " does not fit field " +
                                                       fieldLabel(f) + "; nothing written");
+            if (!keptExactly(v.num * 10000.0, r)) throw tooPrecise(v.num, f);
             putLe64(out.data(), static_cast<uint64_t>(static_cast<int64_t>(r)));
             return out;
         }
@@ -457,7 +474,10 @@ std::string Table::encodeField(int field, const Value& v) const {
     } else {
         throw mismatch();
     }
-    if (out.size() > f.len) out.resize(f.len);
+    // Blanks past the field's width are the field's own padding; any other character is refused.
+    if (out.size() > f.len && out.find_first_not_of(' ', f.len) != std::string::npos)
+        throw Error(err::InvalidArgument, "Text is too long for field " + fieldLabel(f) + ": " +
+                                              std::to_string(out.size()) + " bytes; nothing written");
     out.resize(f.len, ' ');
     return out;
 }
@@ -643,7 +663,9 @@ void Table::storeMemos(std::string& image, const std::vector<PendingMemo>& memos
 //   2. every refusal: values, the table's room, candidate keys, known index damage;
 //   3. changed memos into new blocks (no committed record points to them);
 //   4. the record, its memo pointers with it;
-//   5. the index keys; when they fail, the record is put back as it was.
+//   5. the index keys; when they fail, the record is put back as it was (and the header's date
+//      of the last update is left as it was);
+//   6. the header's date.
 void Table::put(uint32_t recno, const std::vector<std::pair<int, Value>>& changes) {
     checkWritable();
     TableWriteLocks locks(*this);
@@ -677,6 +699,7 @@ void Table::put(uint32_t recno, const std::vector<std::pair<int, Value>>& change
         writeRecordImage(recno, before);
         throw;
     }
+    stampUpdate();
 }
 
 uint32_t Table::append(const std::vector<std::pair<int, Value>>& values) {
@@ -721,6 +744,7 @@ void Table::setDeleted(uint32_t recno, bool deleted) {
         writeRecordImage(recno, before);
         throw;
     }
+    stampUpdate();
 }
 
 void Table::checkWritable() const {

@@ -147,7 +147,8 @@ public:
 
     // Encodes a value into a field's bytes (memo fields: the value is written to the memo file by
     // put/append, not here). Throws for type mismatch, numeric overflow, characters not in the
-    // code page, text too long is cut to the field width.
+    // code page, text longer than the field (blanks past it aside) and a number with more
+    // decimals than the field keeps (error 11, naming the field): nothing is cut or rounded.
     std::string encodeField(int field, const Value& v) const;
     // Decodes field bytes (memo fields give the memo's text or blob).
     Value decodeField(int field, std::string_view bytes) const;
@@ -189,6 +190,9 @@ public:
 protected:
     // Storage of the concrete kind.
     virtual void writeRecordImage(uint32_t recno, const std::string& image) = 0;
+    // After a completed change of a record (not one taken back): the header's date of the last
+    // update.
+    virtual void stampUpdate() {}
     // Under the header lock: the number the next append takes; refuses (nothing written) when the
     // table cannot take one more record.
     virtual uint32_t reserveAppend() = 0;
@@ -420,22 +424,29 @@ public:
     // its whole run (the index is checked tag by tag under its shared lock).
     std::vector<std::string> check(std::vector<std::string>* notes = nullptr);
     // Repairs what check() reports and rebuilds the structural index file from the records:
+    //  - a header length or record length that disagrees with the field descriptors becomes
+    //    theirs where the records lie so; where neither places them, error 2091 and nothing changed;
     //  - the record count becomes the records the file holds: complete records past the count (a
     //    write cut short) are counted, a torn record at the end is cut off, a count past the
     //    file's end comes down to what it holds;
     //  - the memo file's next-free block past its end becomes its end;
     //  - the index is built into a new file in the same folder, synced and renamed over the old
     //    one when complete (a kill leaves the old index or the new one), from the tags' stored
-    //    definitions, or those still readable in a damaged file.
-    // Errors: 111 read-only, 1707 no index and no definitions, 2091 definitions unreadable.
+    //    definitions, or those still readable in a damaged file;
+    //  - a table without a structural index has its file repaired alone.
+    // Errors: 111 read-only, 41 memo file missing, 1707 index missing and no definitions, 2091
+    // definitions unreadable (naming the tags whose definitions are to be given).
     void reindex();
-    // The same with the tags' definitions given by the caller (a damaged or missing index).
+    // The same with the tags' definitions given by the caller: all of them for a sound or missing
+    // index; for a file where only some tags' definitions are damaged, those (the others are read
+    // from the file).
     void reindex(const std::vector<TagSpec>& definitions);
 
     struct Impl;
 
 protected:
     void writeRecordImage(uint32_t recno, const std::string& image) override;
+    void stampUpdate() override;
     uint32_t reserveAppend() override;
     void appendRecordImage(uint32_t recno, const std::string& image,
                            const std::function<void(uint32_t)>& whileHidden) override;

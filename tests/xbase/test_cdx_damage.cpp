@@ -202,6 +202,9 @@ TEST(CdxDamage, AWriteThatMeetsDamageHalfWayLeavesEveryRecordAsItWas) {
     std::string bytes = readBytes(dir / "hurt.cdx");
     bytes[at.leaf + 2] = '\xFF', bytes[at.leaf + 3] = '\x7F';
     writeBytes(dir / "hurt.cdx", bytes);
+    std::string stamped = readBytes(file);
+    stamped[1] = 99, stamped[2] = 12, stamped[3] = 31;  // updated long ago: a failed write keeps the date
+    writeBytes(file, stamped);
     const std::string table = readBytes(file);
     auto t = DbfTable::openFile(file);
     struct Case {

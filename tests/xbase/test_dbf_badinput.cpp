@@ -1,9 +1,11 @@
-// Damaged and missing files: a numbered error, never a crash, and the files stay as they were.
+// Damaged and missing files: a numbered error, never a crash, and the files stay as they were;
+// read-only companion files are never written.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "dbf_fixture.h"
+#include "xbase/index.h"
 #include "xbase/table.h"
 
 using namespace xb;
@@ -159,4 +161,79 @@ TEST(DbfBadInput, EveryTruncationOfATableFailsCleanly) {
         int e = openAndReadAll(file);
         EXPECT_EQ(e, err::MemoInvalid) << n;
     }
+}
+
+TEST(DbfBadInput, HostileStatesAreNamedAndWriteNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& dir)> make;
+        const char* info;   // what xbtool info prints (exit 0), or its error ("Error N")
+        const char* check;  // a line xbtool check prints (exit 1)
+        const char* write;  // the error of xbtool replace
+    };
+    const Case cases[] = {
+        {"a folder in place of the table",
+         [](const fs::path& d) {
+             fs::remove(d / "GOOD.DBF");
+             fs::create_directory(d / "good.dbf");
+         },
+         "Error 15: Not a table", "Error 15", "Error 15"},
+        {"the memo file missing", [](const fs::path& d) { fs::remove(d / "GOOD.FPT"); },
+         "writes refused: Memo file is missing", "GOOD.FPT", "Error 41"},
+        {"a read-only memo file", [](const fs::path& d) { fs::permissions(d / "GOOD.FPT", fs::perms::owner_read); },
+         "read-only: yes", nullptr, "Error 111"},
+        {"a read-only index file",
+         [](const fs::path& d) {
+             DbfTable::openFile(d / "GOOD.DBF")->addTag({"NAME", "NAME", "", false, false, false});
+             fs::permissions(d / "GOOD.CDX", fs::perms::owner_read);
+         },
+         "read-only: yes", nullptr, "Error 111"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fs::path file = makeGood(dir.path);
+        c.make(dir.path);
+        std::string before;
+        for (const char* f : {"GOOD.DBF", "GOOD.FPT", "GOOD.CDX"})
+            before += fs::is_regular_file(dir / f) ? readBytes(dir / f) + "|" : "-|";
+        RunResult info = xbtool({"info", file.string()});
+        if (std::string(c.info).rfind("Error", 0) == 0) {
+            EXPECT_EQ(info.status, 2);
+            EXPECT_EQ(info.err.rfind(c.info, 0), 0u) << info.err;
+            EXPECT_NE(info.err.find("folder"), std::string::npos) << info.err;
+        } else {
+            EXPECT_EQ(info.status, 0) << info.err;
+            EXPECT_NE(info.out.find(c.info), std::string::npos) << info.out;
+            EXPECT_NE(info.out.find("records: 3"), std::string::npos) << info.out;
+        }
+        RunResult check = xbtool({"check", file.string()});
+        if (c.check) {
+            EXPECT_NE((check.out + check.err).find(c.check), std::string::npos) << check.out << check.err;
+        } else {
+            EXPECT_EQ(check.status, 0) << check.out << check.err;
+        }
+        RunResult put = xbtool({"replace", file.string(), "1", "AGE=4"});
+        RunResult re = xbtool({"reindex", file.string()});
+        EXPECT_EQ(put.status, 2);
+        EXPECT_EQ(put.err.rfind(c.write, 0), 0u) << put.err;
+        EXPECT_EQ(re.status, 2) << re.out;
+        std::string after;
+        for (const char* f : {"GOOD.DBF", "GOOD.FPT", "GOOD.CDX"})
+            after += fs::is_regular_file(dir / f) ? readBytes(dir / f) + "|" : "-|";
+        EXPECT_EQ(after, before);
+    }
+}
+
+TEST(DbfBadInput, DumpPrintsTheRecordsReadBeforeAnError) {
+    TempDir dir;
+    fs::path file = makeGood(dir.path);
+    std::string dbf = readBytes(file);
+    setLe(dbf, 392 + 18 * 2 + 14, 5000, 4);  // record 3's memo lies past the memo file's end
+    writeBytes(file, dbf);
+    RunResult r = xbtool({"dump", file.string(), "--jsonl"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("Error 41:", 0), 0u) << r.err;
+    EXPECT_NE(r.out.find("\"_recno\":1,"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"_recno\":2,"), std::string::npos) << r.out;
 }

@@ -203,3 +203,26 @@ TEST(DbfLockScheme, CheckRunsWhileOtherProgramsHoldTheTableAndReadTheIndex) {
     ASSERT_TRUE(reader.expect("locked"));
     EXPECT_EQ(x.t->check(), std::vector<std::string>{});
 }
+
+TEST(DbfLockScheme, CheckBesideAnAppendInFlightReportsNoDamage) {
+    // Another program appending holds the header lock and has written its record, marked deleted,
+    // past the count: check notes the append in progress; once the lock is let go the same record
+    // is what a cut-short write left, and check reports it.
+    Tables x(true);
+    WaitSetting wait(std::chrono::milliseconds(200));
+    std::string b = readBytes(x.dbf);
+    std::string rec = x.t->readRecord(8);
+    rec[0] = '*';
+    b.insert(b.size() - 1, rec);
+    writeBytes(x.dbf, b);
+    {
+        LockHolder header(x.dbf, kIndexed, 1, -1);
+        ASSERT_TRUE(header.expect("locked"));
+        RunResult c = xbtool({"check", x.dbf.string()});
+        EXPECT_EQ(c.status, 0) << c.out << c.err;
+        EXPECT_NE(c.out.find("note: An append is in progress"), std::string::npos) << c.out;
+    }
+    RunResult c = xbtool({"check", x.dbf.string()});
+    EXPECT_EQ(c.status, 1) << c.out << c.err;
+    EXPECT_NE(c.out.find("past its 8 counted"), std::string::npos) << c.out;
+}

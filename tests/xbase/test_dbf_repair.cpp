@@ -1,11 +1,14 @@
 // Refused writes change nothing, and reindex repairs what check reports: records past the count,
-// a torn end, a count past the file, a memo file's next-free block past its end, a damaged or
-// missing index (from its readable definitions or from the caller's), always through a new file
-// renamed over the old one.
+// a torn end, a count past the file, a memo file's next-free block past its end, a header whose
+// lengths disagree with its field descriptors (never cutting a record), a damaged or missing
+// index (from its readable definitions or from the caller's), always through a new file renamed
+// over the old one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <functional>
+#include <map>
+#include <sstream>
 
 #include "cdx_fixture.h"
 #include "xbase/index.h"
@@ -63,7 +66,103 @@ bool hurtTagRoots(const Fixture& f) {
     return hurt;
 }
 
+// The records (live and deleted) the independent reader reads from each table, by file name; a
+// table it cannot read to the end counts the records read before its error.
+std::map<std::string, long> recordsReadByDbfread(const std::vector<fs::path>& tables) {
+    std::vector<std::string> argv{PYTHON3, "-c",
+                                  "import sys, dbfread\n"
+                                  "for p in sys.argv[1:]:\n"
+                                  "    n = 0\n"
+                                  "    try:\n"
+                                  "        t = dbfread.DBF(p, ignore_missing_memofile=True, raw=True)\n"
+                                  "        for kind in (t, t.deleted):\n"
+                                  "            for r in kind: n += 1\n"
+                                  "    except Exception:\n"
+                                  "        pass\n"
+                                  "    print(p, n)\n"};
+    for (const auto& t : tables) argv.push_back(t.string());
+    RunResult r = run(argv);
+    std::map<std::string, long> out;
+    std::istringstream in(r.out);
+    std::string path;
+    long n = 0;
+    while (in >> path >> n) out[fs::path(path).filename().string()] = n;
+    return out;
+}
+
+// A table's files (table, memo, index) as bytes.
+std::string tableBytes(const fs::path& dbf) {
+    std::string all;
+    for (const char* ext : {".DBF", ".FPT", ".DBT", ".CDX"}) {
+        fs::path p = dbf;
+        p.replace_extension(ext);
+        all += fs::exists(p) ? readBytes(p) + "|" : std::string("-|");
+    }
+    return all;
+}
+
 }  // namespace
+
+TEST(DbfRepair, ADamagedHeaderIsRepairedWithoutCuttingARecordOrRefusedUnchanged) {
+    // Little-endian fields of the header: the count at 4, the header length at 8, the record
+    // length at 10.
+    struct Case {
+        const char* what;
+        size_t at;
+        int bytes;
+        std::function<int64_t(int64_t)> change;  // a negative result: no such damage of this table
+    };
+    const Case cases[] = {
+        {"record length 0xFFFF", 10, 2, [](int64_t) { return 0xFFFF; }},
+        {"record length one more", 10, 2, [](int64_t v) { return v + 1; }},
+        {"header length one more", 8, 2, [](int64_t v) { return v + 1; }},
+        {"count past the file", 4, 4, [](int64_t v) { return v + 7; }},
+        {"count short", 4, 4, [](int64_t v) { return v > 0 ? v / 2 : -1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        copySamples(dir.path);
+        Fixture own;  // a table of this engine's own, with memos and an index
+        for (const char* f : {"REPAIR.DBF", "REPAIR.FPT", "REPAIR.CDX"}) fs::copy_file(own.dir / f, dir / f);
+        std::vector<fs::path> tables;
+        for (const auto& e : fs::directory_iterator(dir.path)) {
+            if (e.path().extension() != ".DBF") continue;
+            std::string b = readBytes(e.path());
+            int64_t v = 0;
+            for (int i = 0; i < c.bytes; ++i) v |= int64_t(uint8_t(b[c.at + i])) << (8 * i);
+            int64_t changed = c.change(v);
+            if (changed < 0) continue;
+            for (int i = 0; i < c.bytes; ++i) b[c.at + i] = static_cast<char>(changed >> (8 * i));
+            writeBytes(e.path(), b);
+            tables.push_back(e.path());
+        }
+        std::sort(tables.begin(), tables.end());
+        ASSERT_GE(tables.size(), 35u);
+        std::map<std::string, long> before = recordsReadByDbfread(tables);
+        std::vector<fs::path> repaired;
+        for (const auto& t : tables) {
+            SCOPED_TRACE(t.filename().string());
+            std::string damaged = tableBytes(t);
+            RunResult r = xbtool({"reindex", t.string()});
+            if (r.status != 0) {
+                EXPECT_EQ(r.err.rfind("Error ", 0), 0u) << r.err;
+                EXPECT_EQ(tableBytes(t), damaged);
+                continue;
+            }
+            repaired.push_back(t);
+            RunResult check = xbtool({"check", t.string()});
+            EXPECT_EQ(check.status, 0) << check.out << check.err;
+        }
+        EXPECT_GE(repaired.size(), tables.size() / 2);
+        std::map<std::string, long> after = recordsReadByDbfread(repaired);
+        for (const auto& t : repaired) {
+            const std::string name = t.filename().string();
+            EXPECT_GE(after[name], before[name]) << name;
+        }
+        EXPECT_EQ(after["REPAIR.DBF"], 6);
+    }
+}
 
 TEST(DbfRepair, ARefusedWriteChangesNoByteOfAnyFile) {
     struct Case {
@@ -248,5 +347,49 @@ TEST(DbfRepair, XbtoolReportsWhatItCannotReadAndRebuildsFromGivenDefinitions) {
     EXPECT_EQ(re.status, 0) << re.err;
     check = xbtool({"check", f.dbf.string()});
     EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(check.out, "REPAIR.DBF: no problems found (6 records, 2 tags)\n");  // one line on a sound table
     EXPECT_EQ(xbtool({"reindex", f.dbf.string(), "--tag"}).status, 2);  // a usage error
+}
+
+TEST(DbfRepair, ADamagedTagDefinitionIsAskedForAloneAndReportedAsIndexDamage) {
+    // Tag NAME's header page holds its key expression 512 bytes in.
+    struct Case {
+        const char* what;
+        std::function<void(std::string& cdx, size_t header)> hurt;
+    };
+    const Case cases[] = {
+        {"a damaged tag header", [](std::string& b, size_t h) { b[h + 12] = 0, b[h + 13] = 0; }},
+        {"a damaged stored expression", [](std::string& b, size_t h) { b[h + 512 + 9] = 'X'; }},  // UPPER(NAXE)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        std::string b = readBytes(f.cdx);
+        size_t expr = b.find("UPPER(NAME)");
+        ASSERT_NE(expr, std::string::npos);
+        ASSERT_GE(expr, 512u);
+        c.hurt(b, expr - 512);
+        writeBytes(f.cdx, b);
+        const std::string before = f.bytes();
+        RunResult put = xbtool({"replace", f.dbf.string(), "1", "QTY=9"});
+        EXPECT_EQ(put.status, 2);
+        EXPECT_NE(put.err.find("REPAIR.CDX"), std::string::npos) << put.err;
+        EXPECT_EQ(put.err.find("Variable"), std::string::npos) << put.err;
+        RunResult check = xbtool({"check", f.dbf.string()});
+        EXPECT_EQ(check.status, 1);
+        EXPECT_EQ(check.out.find("Variable"), std::string::npos) << check.out;
+        // Only the damaged tag's definition is asked for; the other one comes from the file.
+        RunResult bare = xbtool({"reindex", f.dbf.string()});
+        EXPECT_EQ(bare.status, 2);
+        EXPECT_EQ(bare.err.rfind("Error 2091: The definition of tag NAME in REPAIR.CDX", 0), 0u) << bare.err;
+        EXPECT_EQ(bare.err.find("CODE"), std::string::npos) << bare.err;
+        EXPECT_EQ(f.bytes(), before);
+        RunResult re = xbtool({"reindex", f.dbf.string(), "--tag", "NAME=UPPER(NAME)"});
+        EXPECT_EQ(re.status, 0) << re.err;
+        auto t = f.open();
+        EXPECT_EQ(t->check(), std::vector<std::string>{});
+        ASSERT_TRUE(t->tag("CODE"));
+        EXPECT_TRUE(t->tag("CODE")->info().spec.candidate);
+        EXPECT_EQ(t->tag("NAME")->seek("NAME 4")->recno, 4u);
+    }
 }

@@ -14,19 +14,22 @@ std::shared_ptr<MemCursor> one(char type, int len, int dec = 0, int codePage = 1
 
 }  // namespace
 
-TEST(DbfValues, NumbersAreRightAlignedRoundedHalfAwayFromZeroOrRefused) {
+TEST(DbfValues, NumbersAreRightAlignedOrRefusedNeverRounded) {
     struct Case {
         int len, dec;
         double v;
-        const char* stored;  // nullptr: refused with error 39
+        const char* stored;  // nullptr: refused with ERROR
+        int error = 0;
     };
+    const int tooWide = err::NumericOverflow, tooPrecise = err::InvalidArgument;
     const Case cases[] = {
-        {5, 0, 12.5, "   13"},        {5, 0, -12.5, "  -13"},          {6, 2, 2.675, "  2.68"},
-        {6, 2, 1.005, "  1.01"},      {6, 2, -1.005, " -1.01"},        {11, 0, 99999999999.0, "99999999999"},
-        {12, 0, -99999999999.0, "-99999999999"}, {4, 0, 99999, nullptr}, {8, 2, 99999.995, nullptr},
-        {4, 2, 0.5, "0.50"},          {4, 2, -0.5, "-.50"},            {5, 2, -0.001, " 0.00"},
-        {3, 0, -999, nullptr},        {20, 4, 1234567.891, "        1234567.8910"},
-        {10, 3, 1e-7, "     0.000"},  {3, 0, 0.49, "  0"},             {18, 0, 1e17, "100000000000000000"},
+        {5, 0, 12.0, "   12"},        {5, 0, -12.5, nullptr, tooPrecise}, {6, 2, 2.675, nullptr, tooPrecise},
+        {6, 2, 2.67, "  2.67"},       {6, 2, -1.005, nullptr, tooPrecise}, {11, 0, 99999999999.0, "99999999999"},
+        {12, 0, -99999999999.0, "-99999999999"}, {4, 0, 99999, nullptr, tooWide}, {8, 2, 99999.995, nullptr, tooWide},
+        {4, 2, 0.5, "0.50"},          {4, 2, -0.5, "-.50"},            {5, 2, -0.001, nullptr, tooPrecise},
+        {3, 0, -999, nullptr, tooWide}, {20, 4, 1234567.891, "        1234567.8910"},
+        {10, 3, 1e-7, nullptr, tooPrecise}, {3, 0, 0.49, nullptr, tooPrecise}, {18, 0, 1e17, "100000000000000000"},
+        {6, 2, 0.1 + 0.2, "  0.30"},  {5, 1, 12.35, nullptr, tooPrecise},   {8, 2, 19.99 * 3, "   59.97"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.len) + "," + std::to_string(c.dec) + " " + std::to_string(c.v));
@@ -36,12 +39,17 @@ TEST(DbfValues, NumbersAreRightAlignedRoundedHalfAwayFromZeroOrRefused) {
                 t->encodeField(0, Value::number(c.v));
                 ADD_FAILURE() << "not refused";
             } catch (const Error& e) {
-                EXPECT_EQ(e.number(), err::NumericOverflow);
+                EXPECT_EQ(e.number(), c.error) << e.what();
+                EXPECT_NE(std::string(e.what()).find("field F"), std::string::npos) << e.what();
             }
             continue;
         }
         EXPECT_EQ(t->encodeField(0, Value::number(c.v)), c.stored);
     }
+    // Integer and currency fields keep no more decimals than their own.
+    EXPECT_THROW(one('I', 4)->encodeField(0, Value::number(2.5)), Error);
+    EXPECT_THROW(one('Y', 8)->encodeField(0, Value::number(1.00005)), Error);
+    EXPECT_EQ(one('Y', 8)->encodeField(0, Value::number(1.0005)), std::string("\x15\x27\0\0\0\0\0\0", 8));
 }
 
 TEST(DbfValues, StoredBytesDecode) {
@@ -87,8 +95,10 @@ TEST(DbfValues, StoredBytesDecode) {
 }
 
 TEST(DbfValues, OtherKindsEncode) {
-    EXPECT_EQ(one('C', 5)->encodeField(0, Value::str("Éléphant")), "\xC9l\xE9ph");  // cut in code-page bytes
+    EXPECT_EQ(one('C', 5)->encodeField(0, Value::str("Éléph")), "\xC9l\xE9ph");  // in code-page bytes
     EXPECT_EQ(one('C', 5)->encodeField(0, Value::str("ab")), "ab   ");
+    EXPECT_EQ(one('C', 5)->encodeField(0, Value::str("ab        ")), "ab   ");  // blanks past the width
+    EXPECT_THROW(one('C', 5)->encodeField(0, Value::str("Éléphant")), Error);  // never cut
     EXPECT_EQ(one('L', 1)->encodeField(0, Value::boolean(true)), "T");
     EXPECT_EQ(one('L', 1)->encodeField(0, Value::null()), " ");
     EXPECT_EQ(one('D', 8)->encodeField(0, Value::ymd(1999, 12, 31)), "19991231");

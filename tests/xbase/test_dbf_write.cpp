@@ -51,7 +51,7 @@ TEST(DbfWrite, WrittenTablesReadBackThroughIndependentReaders) {
         auto F = [&](const char* n) { return t->requireField(n); };
         EXPECT_EQ(t->append(changes(*t, {{"NAME", Value::str("Café Ô")},
                                          {"QTY", Value::number(99999999999.0)},
-                                         {"PRICE", Value::number(2.675)},
+                                         {"PRICE", Value::number(2.68)},
                                          {"OK", Value::boolean(true)},
                                          {"BORN", Value::date(ymd(1961, 5, 23))},
                                          {"NOTE", Value::str(kMemo)},
@@ -60,7 +60,7 @@ TEST(DbfWrite, WrittenTablesReadBackThroughIndependentReaders) {
         EXPECT_EQ(t->append({}), 2u);
         EXPECT_EQ(t->append(changes(*t, {{"NAME", Value::str("Ôlympe")},
                                          {"QTY", Value::number(-42)},
-                                         {"PRICE", Value::number(-0.125)},
+                                         {"PRICE", Value::number(-0.13)},
                                          {"OK", Value::boolean(false)},
                                          {"NOTE", Value::str("short")}})),
                   3u);
@@ -72,7 +72,7 @@ TEST(DbfWrite, WrittenTablesReadBackThroughIndependentReaders) {
         if (k.memo) {
             EXPECT_EQ(t->get(1, F("NOTE")), Value::str(kMemo));
         }
-        EXPECT_EQ(t->get(3, F("PRICE")), Value::number(-0.13));  // half away from zero
+        EXPECT_EQ(t->get(3, F("PRICE")), Value::number(-0.13));
         EXPECT_TRUE(t->get(2, F("QTY")).isNull());
         EXPECT_TRUE(t->get(2, F("OK")).isNull());
         EXPECT_TRUE(t->get(2, F("BORN")).isNull());
@@ -160,6 +160,8 @@ TEST(DbfWrite, RefusedValuesWriteNothing) {
         {"text into a date", "BORN", Value::str("2024-01-01"), err::TypeMismatch},
         {"character outside cp1252", "NAME", Value::str("Łódź"), err::CharNotInCodePage},
         {"memo character outside cp1252", "NOTE", Value::str("Ł"), err::CharNotInCodePage},
+        {"text longer than its field", "NAME", Value::str(std::string(21, 'x')), err::InvalidArgument},
+        {"more decimals than the field keeps", "PRICE", Value::number(12.345), err::InvalidArgument},
     };
     TempDir dir;
     fs::path file = dir / "T.DBF", memo = dir / "T.FPT";
@@ -190,6 +192,22 @@ TEST(DbfWrite, RefusedValuesWriteNothing) {
         EXPECT_EQ(readBytes(memo), fpt);
     }
     EXPECT_EQ(t->recordCount(), 1u);
+    // The command line refuses them too, naming the field, and a failed write keeps the header's
+    // date of the last update as it was.
+    t.reset();
+    std::string dbf = readBytes(file);
+    dbf[1] = 99, dbf[2] = 1, dbf[3] = 2;
+    writeBytes(file, dbf);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"append", file.string(), "NAME=" + std::string(40, 'y')},
+          std::vector<std::string>{"replace", file.string(), "1", "PRICE=12.345"},
+          std::vector<std::string>{"replace", file.string(), "1", "OK=T", "NAME=" + std::string(21, 'z')}}) {
+        RunResult r = xbtool(args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_EQ(r.err.rfind("Error 11: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(args.back().substr(0, args.back().find('='))), std::string::npos) << r.err;
+        EXPECT_EQ(readBytes(file), dbf);
+    }
 }
 
 TEST(DbfWrite, CodePageOfTheTableDecidesWhatCanBeStored) {
@@ -236,7 +254,7 @@ TEST(DbfWrite, NullFlagsOfNullableFieldsAreReadAndKeptExact) {
 
 TEST(DbfWrite, CursorsHoldRecordsAndMemosInMemory) {
     auto c = MemCursor::create("tmp", {{"NAME", 'C', 5, 0}, {"NOTE", 'M', 0, 0}, {"N", 'N', 4, 1}});
-    c->append({{0, Value::str("abcdefg")}, {1, Value::str("memo\r\n")}, {2, Value::number(1.25)}});
+    c->append({{0, Value::str("abcde")}, {1, Value::str("memo\r\n")}, {2, Value::number(1.3)}});
     c->append({});
     c->put(2, {{1, Value::str("second")}});
     c->put(1, {{1, Value::str("first, longer than before")}});
