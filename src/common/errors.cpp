@@ -35,14 +35,19 @@ void warn(Session& s, const std::string& text, rt::Icon icon = rt::Icon::Exclama
 std::string logError(Session& s, const ErrorInfo& e, const std::string& message, const std::string& statement) {
     try {
         rt::UseTable t(s, "errfile");
-        const xb::CodePage& cp = t->table().codePage();
+        const xb::Table& table = t->table();
+        // Each text as the log's field can hold it: in its code page, cut to its width.
+        auto fit = [&](const char* field, const std::string& text) {
+            return xb::Value::str(
+                rt::cutChars(rt::fitCodePage(table.codePage(), text), table.fields()[table.requireField(field)].len));
+        };
         QDate today = QDate::currentDate();
-        t->append({{"PROGRAM", xb::Value::str(rt::fitCodePage(cp, e.program))},
+        t->append({{"PROGRAM", fit("PROGRAM", e.program)},
                    {"ERRNUM", xb::Value::number(e.number)},
-                   {"ERMESAGE", xb::Value::str(rt::fitCodePage(cp, message))},
+                   {"ERMESAGE", fit("ERMESAGE", message)},
                    {"LINENUMB", xb::Value::number(e.line)},
-                   {"PROGCODE", xb::Value::str(rt::fitCodePage(cp, statement))},
-                   {"PROGPROC", xb::Value::str(rt::fitCodePage(cp, e.procedure))},
+                   {"PROGCODE", fit("PROGCODE", statement)},
+                   {"PROGPROC", fit("PROGPROC", e.procedure)},
                    {"ERRDATE", xb::Value::ymd(today.year(), today.month(), today.day())},
                    {"ERRTIME", xb::Value::str(QTime::currentTime().toString("hh:mm:ss").toStdString())}});
         return {};

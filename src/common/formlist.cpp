@@ -29,7 +29,7 @@ public:
             w.goBottom();
             laps_ = w.eof() ? 1 : w.num("LAPS") + 1;
         }
-        (*table_)->append({{"FORMNAME", xb::Value::str(name)},
+        (*table_)->append({{"FORMNAME", xb::Value::str(rt::cutChars(name, 8))},  // the field's width
                            {"LOGGED", xb::Value::boolean(logged)},
                            {"ACTIONFLAG", xb::Value::str(action)},
                            {"LAPS", xb::Value::number(laps_)}});

@@ -161,7 +161,7 @@ void resizform(Session& s, QWidget* form, const std::string& nameIn, const std::
         t->replace(values);
     } else {
         xb::ValueMap row{{"USERCD", xb::Value::number(s.vars.numberOr("puusercd", 0))},
-                         {"FORMNAME", xb::Value::str(name)}};
+                         {"FORMNAME", xb::Value::str(rt::cutChars(name, 8))}};  // as its key holds it
         for (auto& [k, v] : values) row[k] = v;
         t->append(row);
     }

@@ -15,6 +15,7 @@
 #include "common/guard.h"
 #include "common/links.h"
 #include "common/storable.h"
+#include "common/text.h"
 #include "notes/HM004R04.h"
 #include "notes/HM100S17.h"
 #include "notes/HM100S34.h"
@@ -324,9 +325,10 @@ void HM100S09::print() {
     xb::WorkArea& w = s.data.createCursor(
         "workfile", {{"plname", 'C', 50}, {"datamode", 'C', 60}, {"colour", 'C', 30}, {"artnotes", 'M'}},
         codePage_ ? codePage_->number() : 1252);
-    w.append({{"PLNAME", xb::Value::str(form_->PLNAME->text().toStdString())},
-              {"DATAMODE", xb::Value::str(form_->DATAMODE->text().toStdString())},
-              {"COLOUR", xb::Value::str(form_->COLOUR->text().toStdString())},
+    // The texts cut to the work file's widths.
+    w.append({{"PLNAME", xb::Value::str(rt::cutChars(form_->PLNAME->text().toStdString(), 50))},
+              {"DATAMODE", xb::Value::str(rt::cutChars(form_->DATAMODE->text().toStdString(), 60))},
+              {"COLOUR", xb::Value::str(rt::cutChars(form_->COLOUR->text().toStdString(), 30))},
               {"ARTNOTES", xb::Value::str(memo_.raw().toStdString())}});
     printHM004R04(s);
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "common/text.h"
 #include "plantdata/catalog.h"
 #include "plantdata/dbcreate.h"
 #include "plantdata/demo_internal.h"
@@ -33,7 +34,13 @@ void Rows::add(const std::vector<std::pair<std::string_view, Value>>& values) {
     for (const auto& [name, v] : values) {
         auto it = index_.find(name);
         if (it == index_.end()) it = index_.emplace(std::string(name), t_->fieldIndex(name)).first;
-        if (it->second >= 0) row.emplace_back(it->second, v);
+        if (it->second < 0) continue;
+        // The generated names are cut to their fields' widths here (the engine cuts nothing).
+        const xb::FieldDef& f = t_->fields()[static_cast<size_t>(it->second)];
+        if (f.type == 'C' && v.kind == xb::Kind::Text && rt::charCount(v.text) > f.len)
+            row.emplace_back(it->second, Value::str(rt::cutChars(v.text, f.len)));
+        else
+            row.emplace_back(it->second, v);
     }
     t_->append(row);
 }

@@ -186,7 +186,7 @@ void readcaptions(rt::Session& s, const std::string& screen, const std::string& 
     if (!seekDesign(wf, key)) {
         wf.append({{"FONAME", xb::Value::str(rt::upper(screen))},
                    {"DADNAME", xb::Value::str(ui::keyPath(dadname))},
-                   {"LABELNAME", xb::Value::str(control)},
+                   {"LABELNAME", xb::Value::str(rt::cutChars(control, 15))},  // the field's width
                    {"OECAPTION", xb::Value::str(present.toStdString())},
                    {"GOTCAPTION", xb::Value::boolean(false)},
                    {"CANVARY", xb::Value::boolean(false)},
@@ -265,7 +265,7 @@ void MKcaptions(rt::Session& s, const std::string& screen, QWidget* control) {
     } else {
         cap.append({{"FORMCD", xb::Value::str(rt::upper(screen))},
                     {"DADNAME", xb::Value::str(ui::keyPath(dad))},
-                    {"LABELNAME", xb::Value::str(rt::trim(control->objectName().toStdString()))},
+                    {"LABELNAME", xb::Value::str(rt::cutChars(rt::trim(control->objectName().toStdString()), 15))},
                     {"ECAPTION", xb::Value::str(text)},
                     {"OCAPTION", xb::Value::str(text)},
                     {"ALTLANGNO", xb::Value::number(lang)}});

@@ -12,6 +12,7 @@
 #include "common/formlist.h"
 #include "common/menu.h"
 #include "common/tables.h"
+#include "common/text.h"
 #include "fixture.h"
 #include "support/files.h"
 
@@ -39,7 +40,8 @@ protected:
         rt::UseTable t(s, "nodefile");
         for (auto it = rows.rbegin(); it != rows.rend(); ++it)
             t->append({{"SEQ", xb::Value::number(it->seq)}, {"PADNAME", xb::Value::str(it->pad)},
-                       {"OTEXT", xb::Value::str(it->text)}, {"PROGNAME", xb::Value::str(it->prog)},
+                       {"OTEXT", xb::Value::str(it->text)},
+                       {"PROGNAME", xb::Value::str(rt::cutChars(it->prog, 10))},  // as the field holds it
                        {"MULINENEXT", xb::Value::boolean(it->line)}});
     }
     // "barno:prompt" of every bar of a popup ("2:---" for a separator).
