@@ -259,6 +259,28 @@ TEST_F(HostTest, AFirstRunIntoAFolderWithSettingsKeepsThem) {
     EXPECT_EQ(map.find(".firstrun"), std::string::npos) << map;
 }
 
+// A first run in another code page: every table of it in that code page, and the seeded texts of the
+// other language kept where the code page holds them (the tutorial's last step has an "ñ" that 1250
+// lacks: that step has no other-language text, the others keep theirs).
+TEST_F(HostTest, AFirstRunInCodePage1250WritesEveryTableInIt) {
+    HostRun r = plantsuite({"--data", dataArg(), "--codepage", "1250", "--log-dialogs", "--choose", "Exit"});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("Program Error"), std::string::npos) << r.out;
+    const std::string seen = python(
+        "import dbfread, os, collections\n"
+        "root = r'''" + data.string() + "'''\n"
+        "drivers = collections.Counter()\n"
+        "for sub in ('system', 'plants', 'master'):\n"
+        "    d = os.path.join(root, sub)\n"
+        "    for f in os.listdir(d):\n"
+        "        if f.lower().endswith('.dbf'):\n"
+        "            drivers[hex(dbfread.DBF(os.path.join(d, f), load=False, ignore_missing_memofile=True).header.language_driver)] += 1\n"
+        "print(sorted(drivers))\n"
+        "for t in dbfread.DBF(os.path.join(root, 'system', 'tutorial.dbf'), encoding='cp1250'):\n"
+        "    print(int(t['STEPNO']), repr((t['OTUTORTEXT'] or '')[:33]))\n");
+    EXPECT_EQ(seen, "['0xc8']\n1 'Familias de plantas y sus g\u00e9neros'\n2 'Aqu\u00ed se cambian el nombre y las n'\n3 ''\n");
+}
+
 // A new installation's user guide is the local one, found where the suite is installed; the on-line
 // address is a setting left empty. A data folder that names a folder which has gone is told where the
 // pages are now, once.
