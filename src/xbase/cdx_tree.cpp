@@ -171,7 +171,7 @@ PageFile::PageFile(const std::filesystem::path& path, bool readOnly, bool create
 
 PageFile::~PageFile() {
     unmap();
-    if (fd_ >= 0) ::close(fd_);
+    detail::closeFile(fd_);
 }
 
 namespace {
@@ -233,12 +233,12 @@ void PageFile::reopen() {
         try {
             detail::waitLockRange(fd, lockType_, kLockByte, 1, "the index file " + name_);
         } catch (...) {
-            ::close(fd);
+            detail::closeFile(fd);
             throw;
         }
     }
     unmap();
-    ::close(fd_);
+    detail::closeFile(fd_);
     fd_ = fd;
     known_ = 0;
     endChange();

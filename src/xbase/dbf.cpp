@@ -37,7 +37,8 @@
 //     + (n - 1) * record length, the whole file the 0x3FFFFFFD bytes from 0x40000001;
 //   the index file: 1 byte at 0x7FFFFFFE, exclusive while keys change, shared while checked;
 //   the memo file: 1 byte at 0 while blocks are allocated.
-// Appends and new numbers hold the header lock; a replace, delete or recall the record's lock; a
+// Appends hold the header lock and the new record's lock (so another program's whole-file lock
+// keeps them out), new numbers the header lock; a replace, delete or recall the record's lock; a
 // change of keys the index lock; a rebuild of the index the header and whole-file locks. Every
 // lock is taken in the order header, whole file, record, index, memo, and waited for at most
 // lockWait(), then error 3 with nothing written. The engine's own marker of shared and exclusive
@@ -339,7 +340,7 @@ struct DbfTable::Impl {
     ~Impl() {
         cdx.reset();
         memo.reset();
-        if (fd >= 0) ::close(fd);
+        detail::closeFile(fd);
     }
 
     uint64_t fileSize() const {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -35,10 +36,19 @@ inline size_t preadSome(int fd, void* buf, size_t n, uint64_t off, const char* w
 
 namespace xb::detail {
 
+// Requests of waitLockRange still queued in the kernel (see lockwait.cpp).
+extern std::atomic<int> gQueuedLockRequests;
+// Whether a queued request of this process covers bytes of START..START+LEN on FD.
+bool queuedRequestOverlaps(int fd, uint64_t start, uint64_t len);
+
 // Byte-range locks. They are open-file-description locks: on Linux they conflict with the classic
 // record locks (fcntl F_SETLK) that other programs take on the same bytes, and with each other
-// between open files, while one open file never conflicts with itself. 0 or the errno.
+// between open files, while one open file never conflicts with itself. 0 or the errno; bytes a
+// wait of this process still has queued count as held (EAGAIN).
 inline int tryLockRange(int fd, short type, uint64_t start, uint64_t len) {
+    if (type != F_UNLCK && gQueuedLockRequests.load(std::memory_order_relaxed) > 0 &&
+        queuedRequestOverlaps(fd, start, len))
+        return EAGAIN;
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
     fl.l_type = type;
@@ -57,22 +67,11 @@ inline void unlockRange(int fd, uint64_t start, uint64_t len) { tryLockRange(fd,
 // How long a lock another program holds is waited for (see xb::setLockWait).
 std::chrono::milliseconds lockWaitTime();
 
-// Takes the lock, waiting up to lockWaitTime() while another program holds the bytes; then
-// error 3 naming WHAT ("the record 5 of PLANTS.DBF").
-inline void waitLockRange(int fd, short type, uint64_t start, uint64_t len, const std::string& what) {
-    auto deadline = std::chrono::steady_clock::now() + lockWaitTime();
-    auto pause = std::chrono::microseconds(200);
-    for (;;) {
-        int r = tryLockRange(fd, type, start, len);
-        if (r == 0) return;
-        if (r != EAGAIN && r != EACCES)
-            throw Error(err::IoFailure, "Cannot lock " + what + ": " + std::strerror(r));
-        auto now = std::chrono::steady_clock::now();
-        if (now >= deadline)
-            throw Error(err::FileInUse, "File is in use: " + what + " is locked by another program; nothing written");
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(20));
-    }
-}
+// Takes the lock, waiting up to lockWaitTime() in the kernel's queue while another program holds
+// the bytes; then error 3 naming WHAT ("the record 5 of PLANTS.DBF"). See lockwait.cpp.
+void waitLockRange(int fd, short type, uint64_t start, uint64_t len, const std::string& what);
+
+// Closes a descriptor the engine locks bytes of, forgetting the waits still queued on it.
+void closeFile(int fd);
 
 }  // namespace xb::detail

@@ -42,7 +42,7 @@ constexpr uint64_t kMaxMemo = 0x7FFFFFF0;  // a memo larger than this is taken a
 }  // namespace
 
 MemoFile::~MemoFile() {
-    if (fd_ >= 0) ::close(fd_);
+    detail::closeFile(fd_);
 }
 
 std::unique_ptr<MemoFile> MemoFile::open(const std::filesystem::path& file, Format format, bool writable) {

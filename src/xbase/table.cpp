@@ -272,7 +272,8 @@ void applyKeys(const std::vector<KeyChange>& plan, uint32_t recno) {
 }  // namespace
 
 // The locks of one write, released in reverse order. Taken in the one order of every write:
-// header (by the caller), record, index; the memo lock is taken inside memo writes, last.
+// header (by the caller), record (an append's new record too), index; the memo lock is taken
+// inside memo writes, last.
 class TableWriteLocks {
 public:
     explicit TableWriteLocks(Table& t) : t_(t) {}
@@ -714,6 +715,9 @@ uint32_t Table::append(const std::vector<std::pair<int, Value>>& values) {
     std::vector<PendingMemo> memos;
     std::string image = encodeChanges(blankImage(), values, memos);
     uint32_t recno = reserveAppend();
+    // The new record's lock too, as the format's other engines take it: a program holding the
+    // whole-file lock keeps appends out.
+    locks.record(recno);
     auto plan = planKeys(*this, tags_, recno, nullptr, image);
     if (!plan.empty()) {
         locks.index();

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
 
 #include "dbf_fixture.h"
 #include "xbase/index.h"
@@ -112,6 +113,7 @@ TEST(DbfLockScheme, EachWriteWaitsForTheBytesAnotherProgramLocksAndOnlyForThose)
         std::function<uint64_t(const Tables&)> offset;
         std::function<void(DbfTable&)> waits;     // needs the locked bytes
         std::function<void(DbfTable&)> goesOn;    // does not (null: none)
+        uint64_t length = 1;                      // bytes locked
     };
     const Case cases[] = {
         {"indexed: header lock holds up an append", true, 'd', [](const Tables&) { return kIndexed; },
@@ -123,6 +125,13 @@ TEST(DbfLockScheme, EachWriteWaitsForTheBytesAnotherProgramLocksAndOnlyForThose)
         {"index file lock holds up a key change, not a replace keeping the keys", true, 'c',
          [](const Tables&) { return kIndexed; }, [](DbfTable& t) { t.put(2, {{0, Value::str("renamed")}}); },
          [](DbfTable& t) { t.put(2, {{1, Value::number(20)}}); }},
+        {"indexed: the new record's lock holds up an append", true, 'd', [](const Tables&) { return kIndexed - 9; },
+         [](DbfTable& t) { t.append({{0, Value::str("n9")}}); }, [](DbfTable& t) { t.put(3, {{1, Value::number(30)}}); }},
+        {"indexed: the whole-file lock holds up an append", true, 'd',
+         [](const Tables&) { return kIndexed - 0x07FFFFFF; }, [](DbfTable& t) { t.append({{0, Value::str("n9")}}); },
+         nullptr, 0x07FFFFFF},
+        {"plain: the whole-file lock holds up an append with a memo", false, 'd', [](const Tables&) { return kPlain + 1; },
+         [](DbfTable& t) { t.append({{0, Value::str("n9")}, {2, Value::str("a note")}}); }, nullptr, 0x3FFFFFFD},
         {"indexed: a record lock holds up a rebuild (whole-file lock)", true, 'd',
          [](const Tables&) { return kIndexed - 3; }, [](DbfTable& t) { t.reindex(); }, nullptr},
         {"plain: header lock holds up an append", false, 'd', [](const Tables&) { return kPlain; },
@@ -142,7 +151,7 @@ TEST(DbfLockScheme, EachWriteWaitsForTheBytesAnotherProgramLocksAndOnlyForThose)
             Tables x(c.indexed);
             const fs::path& f = c.file == 'd' ? x.dbf : c.file == 'c' ? x.cdx : x.fpt;
             WaitSetting wait(std::chrono::milliseconds(5000));
-            LockHolder other(f, c.offset(x), 1, 600);
+            LockHolder other(f, c.offset(x), c.length, 600);
             ASSERT_TRUE(other.expect("locked"));
             if (c.goesOn) { EXPECT_LT(secondsOf([&] { c.goesOn(*x.t); }), 0.3); }
             EXPECT_GT(secondsOf([&] { c.waits(*x.t); }), 0.3);
@@ -154,7 +163,7 @@ TEST(DbfLockScheme, EachWriteWaitsForTheBytesAnotherProgramLocksAndOnlyForThose)
             Tables x(c.indexed);
             const fs::path& f = c.file == 'd' ? x.dbf : c.file == 'c' ? x.cdx : x.fpt;
             WaitSetting wait(std::chrono::milliseconds(200));
-            LockHolder other(f, c.offset(x), 1, -1);
+            LockHolder other(f, c.offset(x), c.length, -1);
             ASSERT_TRUE(other.expect("locked"));
             std::string before = x.bytes();
             try {
@@ -225,4 +234,67 @@ TEST(DbfLockScheme, CheckBesideAnAppendInFlightReportsNoDamage) {
     RunResult c = xbtool({"check", x.dbf.string()});
     EXPECT_EQ(c.status, 1) << c.out << c.err;
     EXPECT_NE(c.out.find("past its 8 counted"), std::string::npos) << c.out;
+}
+
+TEST(DbfLockScheme, AWaitGivenUpNeverFreesALockTakenAfterIt) {
+    // A wait is a request queued in the kernel; one given up stays queued until the other program
+    // lets go, and is then let go itself. A lock of ours taken meanwhile on those bytes, or on
+    // bytes inside them, is held all the same: a third program cannot take it.
+    struct Case {
+        const char* what;
+        uint64_t otherHolds;                          // the other program's byte
+        std::function<void(DbfTable&)> givesUp;       // the write that waits for it and gives up
+        uint64_t ours;                                // the byte we lock next
+        enum When { WhileHeld, AtOnce, OnceReleased } when;  // ... while the other still holds its byte (a
+                                                              // try), as it lets go, once it has let go
+    };
+    const Case cases[] = {
+        {"header lock, taken again at once", kIndexed, [](DbfTable& t) { t.append({{0, Value::str("late")}}); },
+         kIndexed, Case::AtOnce},
+        {"header lock, taken again once the other let go", kIndexed,
+         [](DbfTable& t) { t.append({{0, Value::str("late")}}); }, kIndexed, Case::OnceReleased},
+        {"a record inside a rebuild's whole-file lock", kIndexed - 3, [](DbfTable& t) { t.reindex(); }, kIndexed - 5,
+         Case::WhileHeld},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tables x(true);
+        WaitSetting wait(std::chrono::milliseconds(200));
+        auto lockOurs = [&] {
+            if (c.ours == kIndexed) {
+                x.t->lock();
+                return true;
+            }
+            return x.t->tryLockRecord(static_cast<uint32_t>(kIndexed - c.ours));
+        };
+        auto unlockOurs = [&] {
+            if (c.ours == kIndexed) x.t->unlock();
+            else x.t->unlockRecord(static_cast<uint32_t>(kIndexed - c.ours));
+        };
+        {
+            LockHolder other(x.dbf, c.otherHolds, 1, -1);
+            ASSERT_TRUE(other.expect("locked"));
+            try {
+                c.givesUp(*x.t);
+                ADD_FAILURE() << "written while another program held the lock";
+            } catch (const Error& e) {
+                EXPECT_EQ(e.number(), err::FileInUse) << e.what();
+            }
+            setLockWait(std::chrono::milliseconds(5000));
+            bool held = false;
+            if (c.when == Case::WhileHeld) held = lockOurs();  // may say busy while the request is queued
+            other.letGo();
+            if (c.when == Case::AtOnce) held = lockOurs();
+            EXPECT_TRUE(other.expect("released"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the queued request ends meanwhile
+            if (!held) ASSERT_TRUE(lockOurs());
+            LockHolder third(x.dbf, c.ours, 1, 0);
+            pollfd p{third.out, POLLIN, 0};
+            EXPECT_EQ(::poll(&p, 1, 400), 0) << "another program got the lock we hold";
+            unlockOurs();
+            EXPECT_TRUE(third.expect("locked"));
+        }
+        EXPECT_EQ(x.t->append({{0, Value::str("n9")}}), 9u);
+        EXPECT_TRUE(x.t->check().empty());
+    }
 }
