@@ -21,11 +21,14 @@
 //
 // Scans: the third record read in a row starts reading ahead in chunks of 256 KiB. Each chunk is
 // read after the header's count is read again (records another process appended are seen) and
-// holds what the file holds (a short read); nothing else is asked of the file per record. A chunk
-// lives 200 ms and ends when the table's header lock is taken; a record another process changes
-// meanwhile is read as it was when the chunk was read, as the format promises no more. Memos are
-// read through a window of the memo file that is dropped whenever records are read from the file,
-// so a memo is never older than the record pointing to it.
+// holds what the file holds (a short read); nothing else is asked of the file per record but the
+// coarse clock. Only the next record of a forward scan is taken from a chunk, and only within the
+// chunk's life of 200 ms (checked on every record; a chunk also ends when the table's header lock
+// is taken): a record another process changes meanwhile is read as it was when the chunk was read,
+// as the format promises no more. A positioning read (readRecordFresh: a work area's go, seek, top
+// and bottom, refresh) always reads the record from the file. Memos are read through a window of
+// the memo file that is dropped whenever records are read from the file, so a memo is never older
+// than the record pointing to it.
 //
 // Locks: the byte ranges the format's established engines lock, so that this engine and theirs
 // exclude each other (over a network share too: the file system carries byte-range locks to the
@@ -87,7 +90,18 @@ constexpr uint64_t kPlainFileLength = 0x3FFFFFFD;
 std::atomic<int64_t> gLockWaitMs{5000};
 
 constexpr size_t kReadAhead = 256 * 1024;                     // bytes read ahead by a forward scan
-constexpr auto kReadAheadLife = std::chrono::milliseconds(200);  // cached records expire after this
+constexpr int64_t kReadAheadLifeNs = 200'000'000;  // cached records expire after this
+
+// The chunk's life on the coarse clock, less one of its ticks (the clock lags by up to a tick).
+int64_t readAheadLife() {
+    static const int64_t life = [] {
+        timespec res{};
+        clock_getres(CLOCK_MONOTONIC_COARSE, &res);
+        int64_t tick = int64_t(res.tv_sec) * 1000000000 + res.tv_nsec;
+        return kReadAheadLifeNs - std::min<int64_t>(tick, kReadAheadLifeNs / 2);
+    }();
+    return life;
+}
 
 bool knownVersion(uint8_t v) {
     switch (v) {
@@ -333,7 +347,7 @@ struct DbfTable::Impl {
     // still point into either; a chunk is overwritten only when none does).
     std::shared_ptr<std::string> cache = std::make_shared<std::string>(), spare;
     uint32_t cacheFirst = 0, cacheCount = 0;
-    std::chrono::steady_clock::time_point cacheTime;
+    int64_t cacheExpires = 0;  // on ReadWindow::clock()
     Table::ReadWindow* window = nullptr;  // the table's view of the read-ahead (lastRead kept there)
     int streak = 0;
 
@@ -374,12 +388,13 @@ struct DbfTable::Impl {
     const char* cached(uint32_t recno, size_t len) const {
         return cache->data() + static_cast<size_t>(recno - cacheFirst) * len;
     }
-    // Record images take the records of the chunk after RECNO (read now) up to the next clock
-    // check (every 128 records: a scan reads them in well under a millisecond) without a call.
-    void openWindow(uint32_t recno) {
+    // Record images take the records of the chunk after the one read now without a call, while
+    // the chunk lives.
+    void openWindow() {
         window->chunk = cache.get();
         window->first = cacheFirst;
-        window->end = std::min(cacheFirst + cacheCount, cacheFirst + ((recno - cacheFirst) / 128 + 1) * 128);
+        window->end = cacheFirst + cacheCount;
+        window->expires = cacheExpires;
     }
     // A chunk to read into: the one in hand unless a record image points into it (MOVING: the
     // hold of the image that is moving on to the chunk's next records, which does not count).
@@ -764,8 +779,8 @@ const char* DbfTable::readAhead(uint32_t recno, const std::shared_ptr<const std:
     im.streak = sequential ? im.streak + 1 : 0;
     window_.lastRead = recno;
     if (sequential && im.cacheCount && recno >= im.cacheFirst && recno < im.cacheFirst + im.cacheCount) {
-        if ((recno - im.cacheFirst) % 128 != 0 || std::chrono::steady_clock::now() - im.cacheTime < kReadAheadLife) {
-            im.openWindow(recno);
+        if (ReadWindow::clock() < im.cacheExpires) {
+            im.openWindow();
             return im.cached(recno, rl);
         }
         im.dropCache();
@@ -775,7 +790,7 @@ const char* DbfTable::readAhead(uint32_t recno, const std::shared_ptr<const std:
     if (!sequential || im.streak < 2) return nullptr;
     // The third record in a row starts reading ahead: a chunk of the records the header counts now
     // (another process may have appended), as many as the file holds (a short read).
-    auto now = std::chrono::steady_clock::now();
+    const int64_t now = ReadWindow::clock();
     im.count = std::max(im.readCount(), recno);
     uint32_t n = static_cast<uint32_t>(std::max<uint64_t>(1, kReadAhead / rl));
     n = std::min<uint32_t>(n, im.count - recno + 1);
@@ -785,11 +800,11 @@ const char* DbfTable::readAhead(uint32_t recno, const std::shared_ptr<const std:
     size_t got = preadSome(im.fd, chunk.data(), chunk.size(), im.headerLen + uint64_t(recno - 1) * rl);
     im.cacheFirst = recno;
     im.cacheCount = static_cast<uint32_t>(got / rl);
-    im.cacheTime = now;
+    im.cacheExpires = now + readAheadLife();
     if (im.cacheCount == 0)
         throw Error(err::TableCorrupt, "Table " + name_ + " has become corrupted (record " + std::to_string(recno) +
                                            " is past the end of the file)");
-    im.openWindow(recno);
+    im.openWindow();
     return im.cached(recno, rl);
 }
 
@@ -810,6 +825,22 @@ std::string_view DbfTable::viewRecord(uint32_t recno, std::string& storage, std:
     }
     if (hold != impl_->cache) hold = impl_->cache;
     return std::string_view(p, recordLength_);
+}
+
+void DbfTable::readRecordFresh(uint32_t recno, std::string& out) {
+    Impl& im = *impl_;
+    if (recno < 1 || recno > im.count) {
+        refreshRecordCount();
+        if (recno < 1 || recno > im.count)
+            throw Error(err::IndexProblem, "Record is out of range: " + std::to_string(recno) + " (" + name_ + " has " +
+                                               std::to_string(im.count) + ")");
+    }
+    // Counted as a read of the scan's order (a scan that starts with a positioning read reads
+    // ahead from its third record as ever), but never served from the read-ahead.
+    im.streak = recno == window_.lastRead + 1 ? im.streak + 1 : 0;
+    window_.lastRead = recno;
+    if (im.memo) im.memo->dropReadAhead();
+    readAlone(recno, out);
 }
 
 void DbfTable::readAlone(uint32_t recno, std::string& out) {

@@ -4,6 +4,8 @@
 // holds them (deletion byte first), so field decoding, key expressions and index maintenance are one
 // code path. Record numbers start at 1.
 #pragma once
+#include <time.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -132,6 +134,9 @@ public:
         hold.reset();
         return storage;
     }
+    // The record as the file holds it now, never from a read-ahead: the read of a positioning
+    // (go, seek, top, refresh), which must show what another program wrote.
+    virtual void readRecordFresh(uint32_t recno, std::string& out) { readRecordInto(recno, out); }
 
     // Decoded field of a record.
     Value get(uint32_t recno, int field);
@@ -232,16 +237,25 @@ protected:
     std::string writeBlock_;
     mutable std::string memoBuffer_;  // a memo's bytes on their way to decodeTextInto's caller
     // The read-ahead of a forward scan as record images take it without a call: after record
-    // LAST_READ, the records from FIRST up to END (exclusive) lie in CHUNK, one after another.
-    // Empty (FIRST = END = 0) when there is none; the table keeps it.
+    // LAST_READ, the records from FIRST up to END (exclusive) lie in CHUNK, one after another,
+    // until the clock reaches EXPIRES (the chunk's life). Empty (FIRST = END = 0) when there is
+    // none; the table keeps it.
     struct ReadWindow {
         const std::string* chunk = nullptr;
         uint32_t first = 0, end = 0;
         uint32_t lastRead = 0;
-        // RECNO when it is the next record of the scan and lies in the window (taken as read:
-        // lastRead moves on); null otherwise.
+        int64_t expires = 0;
+        // The coarse monotonic clock in nanoseconds: a few nanoseconds a call, a tick (a few
+        // milliseconds) coarse.
+        static int64_t clock() {
+            timespec ts;
+            clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+            return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+        }
+        // RECNO when it is the next record of the scan, lies in the window and the window still
+        // lives (taken as read: lastRead moves on); null otherwise.
         const char* next(uint32_t recno, size_t len) {
-            if (recno != lastRead + 1 || recno - first >= end - first) return nullptr;
+            if (recno != lastRead + 1 || recno - first >= end - first || clock() >= expires) return nullptr;
             lastRead = recno;
             return chunk->data() + static_cast<size_t>(recno - first) * len;
         }
@@ -324,7 +338,22 @@ public:
     bool isNull(int field) const { return table_->nullFlagsField_ >= 0 && table_->nullBit(bytes_, field); }
     // The record's bytes (valid until the next reload or assignment).
     std::string_view bytes() const { return bytes_; }
-    // Reads this image again from the table as record RECNO, reusing the storage.
+    // Reads this image again from the table as record RECNO as it is now in the file (never from
+    // a read-ahead), reusing the storage.
+    void reloadFresh(uint32_t recno) {
+        held_.reset();
+        try {
+            table_->readRecordFresh(recno, own_);
+        } catch (...) {
+            own_.clear();
+            bytes_ = own_;
+            throw;
+        }
+        bytes_ = own_;
+        recno_ = recno;
+    }
+    // Reads this image again from the table as record RECNO, reusing the storage: the next record
+    // of a forward scan may come from the read-ahead.
     void reload(uint32_t recno) {
         if (!nextInWindow(recno)) {
             try {
@@ -410,6 +439,7 @@ public:
     std::string readRecord(uint32_t recno) override;
     void readRecordInto(uint32_t recno, std::string& out) override;
     std::string_view viewRecord(uint32_t recno, std::string& storage, std::shared_ptr<const std::string>& hold) override;
+    void readRecordFresh(uint32_t recno, std::string& out) override;
     std::shared_ptr<IndexTag> addTag(const TagSpec& spec) override;
     void lock() override;
     void unlock() override;

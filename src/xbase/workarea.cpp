@@ -193,17 +193,20 @@ void WorkArea::setEof() {
     recno_ = table_->recordCount() + 1;
 }
 
-void WorkArea::loadCurrent() {
-    if (current_) current_->reload(recno_);
-    else current_.emplace(*table_, recno_, table_->readRecord(recno_));
+// A positioning read takes the record from the file (what another program wrote shows at once);
+// only the next record of a forward scan (SCAN) may come from the table's read-ahead.
+void WorkArea::loadCurrent(bool scan) {
+    if (!current_) current_.emplace(*table_, recno_, std::string());
+    if (scan) current_->reload(recno_);
+    else current_->reloadFresh(recno_);
 }
 
 // Positions on E or the first visible entry after (forward) / before it; false when none.
-bool WorkArea::positionOnEntry(std::optional<KeyEntry> e, bool forward) {
+bool WorkArea::positionOnEntry(std::optional<KeyEntry> e, bool forward, bool scan) {
     while (e) {
         if (e->recno >= 1 && e->recno <= table_->recordCount()) {
             recno_ = e->recno;
-            loadCurrent();
+            loadCurrent(scan);
             if (!settings_.deletedHidden || !current_->deleted()) {
                 entry_ = std::move(e);
                 eof_ = bof_ = false;
@@ -290,7 +293,7 @@ void WorkArea::skipOther(int64_t n) {
                     // The current record is not in the order (FOR clause): continue from the top.
                     e = order_->first();
                 }
-                if (!positionOnEntry(e, true)) {
+                if (!positionOnEntry(e, true, true)) {
                     setEof();
                     return;
                 }
@@ -339,7 +342,7 @@ void WorkArea::skipOther(int64_t n) {
             return;
         }
         recno_ = static_cast<uint32_t>(r);
-        loadCurrent();
+        loadCurrent(dir > 0);
         if (settings_.deletedHidden && current_->deleted()) continue;
         --steps;
     }

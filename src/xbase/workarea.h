@@ -112,9 +112,9 @@ public:
 
 private:
     void goEdge(bool top);
-    void loadCurrent();
+    void loadCurrent(bool scan = false);
     void setEof();
-    bool positionOnEntry(std::optional<KeyEntry> e, bool forward);
+    bool positionOnEntry(std::optional<KeyEntry> e, bool forward, bool scan = false);
     int fieldOrThrow(std::string_view field) const;
     // FIELD of the current record for the typed readers, its bytes in BYTES; null at eof and
     // when the field holds null.

@@ -2,8 +2,10 @@
 // and readers (single reads and chunked scans) that see what another process committed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "dbf_fixture.h"
 #include "xbase/table.h"
@@ -267,4 +269,72 @@ TEST(DbfLocking, AChunkedScanSeesWhatAnotherProcessCommittedBeyondItsChunk) {
     }
     EXPECT_EQ(seen, 3001u);
     EXPECT_EQ(name.substr(0, 8), "appended");
+}
+
+// A work area that has read a table (a list's fill) and is then positioned shows what another
+// process wrote in between at once: go, seek, goTop, goBottom and refresh read the record from
+// the file; only a forward scan takes records from its read-ahead, and only within its life.
+TEST(DbfLocking, APositioningReadShowsWhatAnotherProcessWroteAfterAFill) {
+    struct Case {
+        const char* what;
+        // Positions the area before the other process writes record R (of N) ...
+        std::function<void(WorkArea&, uint32_t)> before;
+        // ... and after: the area must then stand on R.
+        std::function<void(WorkArea&, uint32_t)> after;
+    };
+    auto fill = [](WorkArea& wa) {
+        std::string name;
+        for (wa.goTop(); !wa.eof(); wa.skip(1)) wa.strInto(0, name);
+    };
+    const Case cases[] = {
+        {"go to the record after the one gone to", [](WorkArea& wa, uint32_t r) { wa.go(r > 1 ? r - 1 : r); },
+         [](WorkArea& wa, uint32_t r) { wa.go(r); }},
+        {"go to a record the fill read", [](WorkArea&, uint32_t) {}, [](WorkArea& wa, uint32_t r) { wa.go(r); }},
+        {"seek", [](WorkArea& wa, uint32_t) { wa.setOrder("NAME"); },
+         [](WorkArea& wa, uint32_t r) { ASSERT_TRUE(wa.seek(Value::str("n" + std::to_string(1000 + r)))); }},
+        {"go to the bottom", [](WorkArea&, uint32_t) {}, [](WorkArea& wa, uint32_t) { wa.goBottom(); }},
+        {"refresh", [](WorkArea& wa, uint32_t r) { wa.go(r); }, [](WorkArea& wa, uint32_t) { wa.refresh(); }},
+        {"a forward scan after the read-ahead's life",
+         [](WorkArea&, uint32_t) {},
+         [](WorkArea& wa, uint32_t r) {
+             std::this_thread::sleep_for(std::chrono::milliseconds(250));
+             for (wa.goTop(); !wa.eof() && wa.recno() < r; wa.skip(1)) {
+             }
+         }},
+    };
+    for (uint32_t n : {2u, 3u, 40u, 300u}) {
+        TempDir dir;
+        fs::path file = dir / "LIST.DBF";
+        {
+            std::vector<TagSpec> tags{{"NAME", "NAME", "", false, false, false}};
+            CreateOptions opt;
+            opt.tags = &tags;
+            auto t = DbfTable::create(file, {{"NAME", 'C', 10, 0}, {"QTY", 'N', 5, 0}}, opt);
+            for (uint32_t i = 1; i <= n; ++i)
+                t->append({{0, Value::str("n" + std::to_string(1000 + i))}, {1, Value::number(i)}});
+        }
+        for (const Case& c : cases) {
+            for (bool deletes : {true, false}) {
+                SCOPED_TRACE(std::string(c.what) + (deletes ? ", a deletion" : ", a change") + ", " +
+                             std::to_string(n) + " records");
+                Workspace ws;
+                WorkArea& wa = ws.use(dir.path, "LIST");
+                const uint32_t r = n;
+                fill(wa);
+                c.before(wa, r);
+                const std::string rec = std::to_string(r);
+                RunResult w = deletes ? xbtool({"delete", file.string(), rec})
+                                      : xbtool({"replace", file.string(), rec, "QTY=" + std::to_string(r + 500)});
+                ASSERT_EQ(w.status, 0) << w.err;
+                c.after(wa, r);
+                ASSERT_EQ(wa.recno(), r);
+                EXPECT_EQ(wa.deleted(), deletes);
+                EXPECT_EQ(wa.num("QTY"), deletes ? r : r + 500);
+                ws.closeAll();
+                RunResult back = deletes ? xbtool({"recall", file.string(), rec})
+                                         : xbtool({"replace", file.string(), rec, "QTY=" + rec});
+                ASSERT_EQ(back.status, 0) << back.err;
+            }
+        }
+    }
 }
