@@ -1,5 +1,6 @@
 // The structural compound index file on a generated table of 100,000 records with six tags:
-// appends with every tag maintained, random seeks on one tag, and a rebuild of the whole file.
+// appends with every tag maintained, random seeks on one tag (alone, and through a work area that
+// reads each record found), and a rebuild of the whole file.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "xbase/index.h"
 #include "xbase/table.h"
+#include "xbase/workarea.h"
 
 using namespace xb;
 namespace fs = std::filesystem;
@@ -89,6 +91,23 @@ int main(int argc, char** argv) {
         std::printf("cdx_seeks_per_second %.0f seeks/s\n", seeks / seekSecs);
         std::printf("cdx_seek_hits %d of %d\n", hits, seeks);
         if (hits != seeks) status = 1;
+
+        // The same seeks through a work area: each positions on its record and reads it from the
+        // file (what another program wrote shows at once).
+        {
+            Workspace ws;
+            WorkArea& wa = ws.use(dir, "plants");
+            wa.setOrder(tag->name());
+            int found = 0;
+            const int areaSeeks = seeks / 5;
+            t0 = std::chrono::steady_clock::now();
+            for (int i = 0; i < areaSeeks; ++i) {
+                int want = pick(rng);
+                found += wa.seek(Value::number(want)) && wa.num(fPlant) == want ? 1 : 0;
+            }
+            std::printf("cdx_workarea_seeks_per_second %.0f seeks/s\n", areaSeeks / since(t0));
+            if (found != areaSeeks) status = 1;
+        }
 
         double c0 = cpuSeconds();
         t0 = std::chrono::steady_clock::now();
