@@ -189,7 +189,15 @@ void PageFile::beginWrites(std::optional<uint64_t> known) {
     if (readOnly_) return;
     uint64_t sz = known ? *known : size();
     if (map_ && mapLen_ != sz) unmap();
-    if (!map_ && sz > 0 && sz < (uint64_t(1) << 32)) {
+    // Only a file whose every block is reserved is written through the mapping: a write into a
+    // hole on a full disk would end the program (SIGBUS). Where blocks cannot be reserved, every
+    // write goes through pwrite, which reports a full disk as an error.
+    int reserved = -1;
+    if (!map_ && sz > 0 && sz < (uint64_t(1) << 32) && mappable_) {
+        reserved = detail::reserveRange(fd_, 0, sz, true);
+        if (reserved != 0 && !detail::noRoom(reserved)) mappable_ = false;
+    }
+    if (reserved == 0) {
         void* m = ::mmap(nullptr, static_cast<size_t>(sz), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
         if (m != MAP_FAILED) {
             map_ = static_cast<uint8_t*>(m);
@@ -214,6 +222,31 @@ void PageFile::lock(bool exclusive) {
     } catch (...) {
         --lockDepth_;
         throw;
+    }
+    if (lockType_ == F_WRLCK) {
+        try {
+            reserveRoom();
+        } catch (...) {
+            unlock();
+            throw;
+        }
+    }
+}
+
+void PageFile::reserveRoom() {
+    // A change of keys adds at most a few pages to every tag (its splits up to a new root).
+    constexpr uint64_t kNeed = 32 * kPage, kAhead = 128 * kPage;
+    const uint64_t sz = size();
+    if (sz + kNeed <= reservedTo_) return;
+    int r = detail::reserveRange(fd_, sz, kAhead, true);
+    if (r == 0) {
+        reservedTo_ = sz + kAhead;
+    } else if (!detail::noRoom(r)) {
+        reservedTo_ = UINT64_MAX;  // the file system cannot reserve: a full disk shows as it writes
+    } else if (detail::reserveRange(fd_, sz, kNeed, true) == 0) {
+        reservedTo_ = sz + kNeed;
+    } else {
+        throw detail::noRoomError("the index file " + name_);
     }
 }
 
@@ -377,9 +410,30 @@ void PageFile::write(uint64_t off, const void* buf, size_t n) {
 void PageFile::truncate(uint64_t sz) {
     requireWritable();
     if (map_ && sz < mapLen_) unmap();  // never keep pages mapped past the end
-    known_ = std::max(known_, sz);
-    if (::ftruncate(fd_, static_cast<off_t>(sz)) != 0)
+    const uint64_t was = size();
+    if (sz > was) {
+        // Growing: the new pages' blocks are reserved as the file grows (the pages read as
+        // zeros), so that no write to them can fail for want of room; a file system that cannot
+        // reserve gets zeros written (and no more mapped writes).
+        int r = detail::reserveRange(fd_, was, sz - was, false);
+        if (detail::noRoom(r)) throw detail::noRoomError("the index file " + name_);
+        if (r != 0) {
+            mappable_ = false;
+            unmap();
+            std::string zeros(static_cast<size_t>(sz - was), '\0');
+            try {
+                write(was, zeros.data(), zeros.size());
+            } catch (...) {
+                if (::ftruncate(fd_, static_cast<off_t>(was)) != 0) {
+                    // The file keeps a torn page past its nodes: no node points to it.
+                }
+                throw;
+            }
+        }
+    } else if (::ftruncate(fd_, static_cast<off_t>(sz)) != 0) {
         throw Error(err::WriteFailure, "Error writing file " + name_ + ": " + strerror(errno));
+    }
+    known_ = std::max(known_, sz);
     if (map_ && sz > mapLen_ && std::chrono::steady_clock::now() - writesFrom_ < kWriteWindow) {
         void* m = ::mremap(map_, mapLen_, static_cast<size_t>(sz), MREMAP_MAYMOVE);
         if (m == MAP_FAILED) {

@@ -77,7 +77,8 @@ public:
     // Starts a series of writes made under the table lock (no other process changes the file
     // meanwhile): for a short while, writes go to a shared mapping of the file instead of one
     // system call each. Reads always use pread, so a file cut short by another process never
-    // faults.
+    // faults; only a file whose blocks are all reserved is mapped, and the file grows by reserved
+    // blocks (truncate), so a full disk is error 1105, never a fault.
     // SIZE: the file's size when the caller has just read it.
     void beginWrites(std::optional<uint64_t> size = std::nullopt);
     // Reads N bytes at OFF; a read beyond the end of the file is damage (Error 2091).
@@ -100,7 +101,8 @@ public:
     void reopen();
 
     // The file's lock, 1 byte at 0x7FFFFFFE as the format's engines take it: exclusive while keys
-    // change, shared while the file is checked. Waited for a bounded time (error 3); nests.
+    // change, shared while the file is checked. Waited for a bounded time (error 3); nests. The
+    // exclusive lock reserves room for the write (error 1105 on a full disk, nothing written).
     void lock(bool exclusive);
     void unlock();
 
@@ -154,6 +156,12 @@ private:
     mutable uint64_t known_ = 0;
     uint8_t* map_ = nullptr;
     size_t mapLen_ = 0;
+    bool mappable_ = true;  // the file system reserves blocks (else no mapped writes)
+    uint64_t reservedTo_ = 0;  // blocks are reserved up to here (past the end of the file)
+    // Under the exclusive lock: room on the disk for the pages one write may add, reserved past
+    // the end of the file, so that a full disk refuses the write (error 1105) before its first
+    // byte. Up to 64 KiB stay reserved past the end for the writes that follow.
+    void reserveRoom();
     std::chrono::steady_clock::time_point writesFrom_;
     bool readOnly_ = false;
     std::string name_;

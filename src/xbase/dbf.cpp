@@ -47,6 +47,9 @@
 // lockWait(), then error 3 with nothing written. The engine's own marker of shared and exclusive
 // opening (kOpenByte, read-locked by every shared opener, write-locked by an exclusive one) lies
 // far beyond all of these.
+// Room: an append reserves the blocks of its record and end mark before it writes anything, so a
+// full disk refuses it with error 1105 ("No space left on device") and nothing written; a write
+// that stops half-way all the same is taken back (no torn bytes past the records).
 // Every table file is opened once per process (one DbfTable per file, shared by all its aliases),
 // so the process's own aliases never conflict with each other.
 #include <fcntl.h>
@@ -919,6 +922,11 @@ uint32_t DbfTable::reserveAppend() {
     if (got == 0)
         throw Error(err::TableCorrupt, "Table " + name_ + " has become corrupted (the header counts " + std::to_string(n) +
                                            " records, the file holds fewer); nothing appended");
+    // Room for the record and its end mark past the file's end, before anything is written.
+    if (static_cast<size_t>(got) < size_t(recordLength_) + 2) {
+        int r = detail::reserveRange(im.fd, off, uint64_t(recordLength_) + 1, true);
+        if (detail::noRoom(r)) throw detail::noRoomError("a record to " + path_.filename().string());
+    }
     return n + 1;
 }
 
@@ -955,7 +963,12 @@ void DbfTable::appendRecordImage(uint32_t recno, const std::string& image,
         }
         im.dropCache();
     };
-    pwriteAll(im.fd, buf.data(), buf.size(), off);
+    try {
+        pwriteAll(im.fd, buf.data(), buf.size(), off);
+    } catch (...) {
+        undo();  // a write stopped half-way (no room after all) leaves no torn bytes
+        throw;
+    }
     char h[7];
     todayBytes(h);
     detail::putLe32(h + 3, recno);

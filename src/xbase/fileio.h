@@ -32,6 +32,29 @@ inline size_t preadSome(int fd, void* buf, size_t n, uint64_t off, const char* w
     return got;
 }
 
+// Room on the disk. A write past a file's end (or into a hole) needs blocks the file system may
+// not have: written through a shared mapping it would end the program with SIGBUS, written with
+// pwrite it may stop half-way. So the engine reserves the blocks first.
+//
+// Reserves the blocks of LEN bytes at OFF, past the file's end too; KEEP_SIZE leaves the file's
+// size as it is (else it grows to cover them, reading as zeros). 0, or the errno: ENOSPC / EDQUOT
+// when there is no room (noRoom), EOPNOTSUPP and the like when the file system cannot reserve.
+inline int reserveRange(int fd, uint64_t off, uint64_t len, bool keepSize) {
+    for (;;) {
+        if (::fallocate(fd, keepSize ? FALLOC_FL_KEEP_SIZE : 0, static_cast<off_t>(off), static_cast<off_t>(len)) == 0)
+            return 0;
+        if (errno == EINTR) continue;
+        return errno;
+    }
+}
+
+inline bool noRoom(int e) { return e == ENOSPC || e == EDQUOT; }
+
+// Error 1105 for a write refused for want of room, nothing written. WHAT names the file.
+inline Error noRoomError(const std::string& what) {
+    return Error(err::WriteFailure, "No space left on device: cannot write " + what + "; nothing written");
+}
+
 }  // namespace xb::detail
 
 namespace xb::detail {

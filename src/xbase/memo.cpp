@@ -296,11 +296,23 @@ uint32_t MemoFile::write(uint32_t oldPointer, std::string_view bytes, bool binar
     if (uint64_t(start) + blocks > 0xFFFFFFF0ULL)
         throw Error(err::WriteFailure, "Memo file " + path_.filename().string() + " is full");
     block.resize(blocks * blockSize_, '\0');
-    writeAll(block, uint64_t(start) * blockSize_);
+    // The blocks' room first; a write that stops half-way all the same is cut back off, so a full
+    // disk leaves no torn bytes past the memo file's blocks.
+    const uint64_t at = uint64_t(start) * blockSize_, oldSize = fileSize();
+    if (at + block.size() > oldSize && noRoom(reserveRange(fd_, at, block.size(), true)))
+        throw noRoomError("a memo to " + path_.filename().string());
     char h[4];
     if (format_ == Format::Fpt) putBe32(h, static_cast<uint32_t>(start + blocks));
     else putLe32(h, static_cast<uint32_t>(start + blocks));
-    writeAll(std::string(h, 4), 0);
+    try {
+        writeAll(block, at);
+        writeAll(std::string(h, 4), 0);
+    } catch (...) {
+        if (at >= oldSize && ::ftruncate(fd_, static_cast<off_t>(oldSize)) != 0) {
+            // The blocks stay past the next-free block: no record points to them.
+        }
+        throw;
+    }
     return start;
 }
 

@@ -9,7 +9,9 @@
 // A memo is always written to new blocks at the end of the file, past the header's next-free block
 // and past the file's end, allocated under the memo file's lock (1 byte at offset 0): a memo a
 // committed record points to is never overwritten, so a refused, failed or killed write leaves
-// every record's memo as it was. The blocks a replaced memo leaves are not reused.
+// every record's memo as it was. The blocks a replaced memo leaves are not reused. The new blocks'
+// room on the disk is reserved before they are written: a full disk refuses the memo (error 1105)
+// and leaves no torn bytes past the file's blocks.
 #pragma once
 #include <cstdint>
 #include <filesystem>

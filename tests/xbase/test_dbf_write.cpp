@@ -1,7 +1,13 @@
 // Writing tables: what the engine writes reads back the same through the independent readers,
 // writes keep the bytes they do not set, memo blocks are reused only when the new text fits, and
-// refused values leave the files untouched.
+// refused values leave the files untouched, and a full disk refuses a write with error 1105 and
+// no torn bytes (on a small file system of the test's own, where the machine lets it make one).
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <cstring>
+#include <random>
 
 #include "dbf_fixture.h"
 #include "xbase/index.h"
@@ -32,7 +38,163 @@ std::vector<std::pair<int, Value>> changes(const Table& t, const std::vector<std
     return out;
 }
 
+// A small file system of its own: a tmpfs of BYTES mounted on MOUNT_POINT in the mount namespace
+// of a child process, reached through /proc/PID/root while the child lives. ROOT is empty (and
+// WHY says why) where this machine does not let a test make one.
+struct SmallDisk {
+    pid_t pid = -1;
+    int hold = -1;
+    fs::path root;
+    std::string why;
+
+    SmallDisk(const fs::path& mountPoint, size_t bytes) {
+        int ready[2], keep[2];
+        if (::pipe(ready) != 0 || ::pipe(keep) != 0) {
+            why = "no pipe";
+            return;
+        }
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            ::close(keep[1]);
+            auto fail = [&](const std::string& step) {
+                std::string m = step + ": " + std::strerror(errno);
+                (void)!::write(ready[1], m.data(), m.size());
+                ::_exit(1);
+            };
+            auto put = [&](const char* file, const std::string& text) {
+                int fd = ::open(file, O_WRONLY);
+                if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) fail(file);
+                ::close(fd);
+            };
+            if (::unshare(CLONE_NEWNS) != 0) {
+                // Without the right to mount: a user namespace of our own gives it.
+                const std::string uid = std::to_string(::getuid()), gid = std::to_string(::getgid());
+                if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) fail("a mount namespace");
+                put("/proc/self/setgroups", "deny");
+                put("/proc/self/uid_map", uid + " " + uid + " 1");
+                put("/proc/self/gid_map", gid + " " + gid + " 1");
+            }
+            if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) fail("private mounts");
+            const std::string size = "size=" + std::to_string(bytes);
+            if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, size.c_str()) != 0) fail("a tmpfs");
+            (void)!::write(ready[1], "ok", 2);
+            ::close(ready[1]);
+            char c;
+            (void)!::read(keep[0], &c, 1);  // until the test lets go
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(keep[0]);
+        hold = keep[1];
+        std::string said;
+        char buf[256];
+        for (ssize_t n; (n = ::read(ready[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
+        ::close(ready[0]);
+        if (said == "ok") root = fs::path("/proc/" + std::to_string(pid) + "/root") / mountPoint.relative_path();
+        else why = said.empty() ? "the child process failed" : said;
+    }
+    ~SmallDisk() {
+        if (hold >= 0) ::close(hold);
+        int st;
+        if (pid > 0) ::waitpid(pid, &st, 0);
+    }
+    // Fills the file system with FILE; true when it is full.
+    bool fill(const fs::path& file) const {
+        int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) return false;
+        std::string chunk(65536, 'x');
+        for (size_t n = chunk.size(); n > 0; n /= 2)
+            while (::write(fd, chunk.data(), n) == static_cast<ssize_t>(n)) {
+            }
+        bool full = errno == ENOSPC;
+        ::close(fd);
+        return full;
+    }
+};
+
 }  // namespace
+
+TEST(DbfWrite, AFullDiskRefusesAWriteWithError1105AndLeavesNoTornBytes) {
+    struct Case {
+        const char* what;
+        bool memo, index;
+        int nameWidth;
+    };
+    const Case cases[] = {
+        {"the table file grows", false, false, 200},
+        {"the memo file grows", true, false, 10},
+        {"the index file grows (written through its mapping)", false, true, 100},
+        {"all three grow", true, true, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fs::create_directories(dir / "disk");
+        SmallDisk disk(dir / "disk", 1 << 20);
+        if (disk.root.empty()) GTEST_SKIP() << "cannot make a small file system here: " << disk.why;
+        fs::path file = disk.root / "FULL.DBF";
+        std::vector<FieldSpec> fields{{"NAME", 'C', c.nameWidth, 0}, {"QTY", 'N', 6, 0}};
+        if (c.memo) fields.push_back({"NOTE", 'M', 4, 0});
+        std::vector<TagSpec> tags{{"NAME", "NAME", "", false, false, false}};
+        CreateOptions opt;
+        if (c.index) opt.tags = &tags;
+        std::mt19937 rng(7);
+        auto row = [&](int i) {
+            std::string name;  // letters all the way: keys that share little
+            for (int k = 0; k < c.nameWidth; ++k) name.push_back(static_cast<char>('a' + rng() % 26));
+            std::vector<std::pair<int, Value>> v{{0, Value::str(name)}, {1, Value::number(i)}};
+            if (c.memo) v.emplace_back(2, Value::str(std::string(1500 + rng() % 1000, static_cast<char>('A' + i % 26))));
+            return v;
+        };
+        uint32_t appended = 0;
+        {
+            auto t = DbfTable::create(file, fields, opt);
+            for (int i = 1; i <= 20; ++i) t->append(row(i));
+            appended = t->recordCount();
+            ASSERT_TRUE(disk.fill(disk.root / "FILLER"));
+            int number = 0;
+            std::string message;
+            for (int i = 21; i <= 20000 && number == 0; ++i) {
+                try {
+                    t->append(row(i));
+                    ++appended;
+                } catch (const Error& e) {
+                    number = e.number();
+                    message = e.what();
+                }
+            }
+            ASSERT_EQ(number, err::WriteFailure) << message;
+            EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+            // Refused again, nothing written: a replace with a longer memo too.
+            std::string before = readBytes(file) + "|" + (c.memo ? readBytes(disk.root / "FULL.FPT") : "") + "|" +
+                                 (c.index ? readBytes(disk.root / "FULL.CDX") : "");
+            EXPECT_THROW(t->append(row(0)), Error);
+            if (c.memo) EXPECT_THROW(t->put(1, {{2, Value::str(std::string(4000, 'z'))}}), Error);
+            std::string after = readBytes(file) + "|" + (c.memo ? readBytes(disk.root / "FULL.FPT") : "") + "|" +
+                                (c.index ? readBytes(disk.root / "FULL.CDX") : "");
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(t->recordCount(), appended);
+            EXPECT_EQ(t->check(), std::vector<std::string>{});
+        }
+        // No torn bytes past the records or past the memo blocks.
+        const uint64_t recLen = 1 + c.nameWidth + 6 + (c.memo ? 4 : 0);
+        EXPECT_EQ(fs::file_size(file), 32 + 32 * fields.size() + 1 + 263 + appended * recLen + 1);
+        if (c.memo) {
+            std::string fpt = readBytes(disk.root / "FULL.FPT");
+            uint64_t next = (uint64_t(uint8_t(fpt[0])) << 24) | (uint64_t(uint8_t(fpt[1])) << 16) |
+                            (uint64_t(uint8_t(fpt[2])) << 8) | uint8_t(fpt[3]);
+            EXPECT_EQ(fpt.size(), next * 64);
+        }
+        // With room again (the readers' comparison needs some too), every record reads back and the
+        // next write goes through.
+        fs::remove(disk.root / "FILLER");
+        EXPECT_EQ(compareWithReaders({file}, "dbfread"), "");
+        auto t = DbfTable::openFile(file);
+        EXPECT_EQ(t->append(row(1)), appended + 1);
+        EXPECT_EQ(t->check(), std::vector<std::string>{});
+    }
+}
 
 TEST(DbfWrite, WrittenTablesReadBackThroughIndependentReaders) {
     struct Kind_ {
