@@ -184,7 +184,8 @@ inline bool matches(std::string_view pattern, std::string_view text) {
 
 // The messages of the shared screens and services that the programs' screens open or use: the
 // refusal of text the code page lacks, the printed report's PDF notice, the error handler, the
-// program shell, the help message and user guide screens, and the notes editor (HM620 opens it).
+// program shell, the help message and user guide screens, the notes editor (HM620 opens it) and its
+// paste board.
 inline const std::vector<Shown>& sharedMessages() {
     using rt::Buttons;
     using rt::Icon;
@@ -235,6 +236,9 @@ inline const std::vector<Shown>& sharedMessages() {
         {"Ref:- *\n\nNo matching record found in SOURCE\n\nTry again", "Hint", Icon::Exclamation},
         {"Ref:- *\n\nAuthor:- *\n\nTitle:-*", "Source Details", Icon::Exclamation},
         {"ERROR:- Original record not found", "", Icon::None, Buttons::Ok, 1, 1000},
+        // the paste board
+        {"The text has not been saved\n\nDo you wish to close the board (the text will not be saved)", "Warning",
+         Icon::Question, Buttons::YesNo, 2},
     };
     return table;
 }

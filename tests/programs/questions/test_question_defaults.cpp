@@ -1,8 +1,11 @@
-// Every question that would delete, merge, recode or discard, in the four programs and the notes
-// editor, defaults to No: one table of cases over the real screens, each reached the way the user
+// Every question that would delete, merge, recode or discard, in the four programs, the notes
+// editor and the paste board, defaults to No: one table of cases over the real screens, each reached the way the user
 // reaches it, answered No, with nothing written afterwards. A question whose default became Yes
 // (a slip of the default button's number) fails here whatever the screen.
+#include <QPlainTextEdit>
 #include <QPointer>
+
+#include "common/systables.h"
 
 #include "HM611/hm611_support.h"
 #include "HM618/hm618_support.h"
@@ -53,6 +56,32 @@ Seen hm620NotesEditor(bool closeBox) {
             progtest::click(sc, "cmdClose");
         if (p && !p->closing()) {  // still open after No: let it go unsaved
             e.dialogs->answer(rt::Answer::Yes);
+            p->close();
+        }
+    });
+    return answeredNo(e, [&] { hm620test::runScreen(e, "HM100S09"); });
+}
+
+// The paste board, opened from the notes editor, closed on text its table cannot hold: the refusal,
+// then the question whether to close without saving.
+Seen pasteBoardClose() {
+    hm620test::Env e;
+    e.family("Rosaceae", 1);
+    e.genus("Rosa", "U  1");
+    rt::createSystemTable(e.sysDir.path(), "surfbord");
+    e.driver.onShown("HM100S09", [](ui::Screen* sc, int n) {
+        if (n != 1) return;
+        QPointer<ui::Screen> p(sc);
+        progtest::click(sc, "cmdSurfBord");
+        if (p && !p->closing()) p->close();
+    });
+    e.driver.onShown("SURFBORD", [](ui::Screen* sc, int) {
+        QPointer<ui::Screen> p(sc);
+        auto* box = sc->findChild<QPlainTextEdit*>("surfdata");
+        box->insertPlainText(QString::fromUtf8("\u0141 "));
+        progtest::click(sc, "cmdClose");
+        if (p && !p->closing()) {  // back to edit after No: put right, it closes
+            box->setPlainText("fixed");
             p->close();
         }
     });
@@ -122,6 +151,7 @@ TEST(Questions, EveryDeleteMergeOrDiscardQuestionDefaultsToNo) {
         const char* what;
         std::function<Seen()> reach;
         std::string question;  // its first line
+        size_t at = 0;         // the question's place among the messages shown
     };
     const std::vector<Case> cases = {
         {"HM620S02 delete, genera using the family", [] { return hm620Delete(true); },
@@ -138,12 +168,13 @@ TEST(Questions, EveryDeleteMergeOrDiscardQuestionDefaultsToNo) {
         {"notes editor Close with changed notes", [] { return hm620NotesEditor(false); }, "Discard changes?"},
         {"notes editor close box with changed notes", [] { return hm620NotesEditor(true); },
          "Your changes have not been saved"},
+        {"paste board closed on text its table cannot hold", pasteBoardClose, "The text has not been saved", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Seen seen = c.reach();
-        ASSERT_FALSE(seen.messages.empty());
-        const rt::MessageSpec& q = seen.messages.front();
+        ASSERT_GT(seen.messages.size(), c.at);
+        const rt::MessageSpec& q = seen.messages[c.at];
         EXPECT_EQ(q.text.substr(0, q.text.find('\n')), c.question);
         EXPECT_EQ(q.buttons, rt::Buttons::YesNo);
         EXPECT_EQ(q.defaultButton, 2);  // No
