@@ -493,7 +493,8 @@ void fillpics(rt::Session& s, int gardenerRow, int areaRow) {
                 std::string setId(30, ' ');
                 if (sets) {
                     sets->setOrder("photosetno");
-                    if (sets->seek(ph.get("photosetno"))) setId = sets->str("photosetid");
+                    // A blank set number (another program's empty field) is set 0: no set.
+                    if (sets->seek(Value::number(ph.num("photosetno")))) setId = sets->str("photosetid");
                 }
                 r.text = rightIn(seq, 3) + " " + setId + " " + ph.str("phototitle") + " " + ph.str("picfname") + " " +
                          rightIn(picno, 6);

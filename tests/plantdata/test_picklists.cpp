@@ -250,6 +250,8 @@ TEST_F(PickLists, PicturesOfAGardenArea) {
     };
     pic(500, 3, "Border", "border.jpg");
     pic(50, 9, "Pond", "pond.jpg");
+    s.data.area("picheads").append({{"PICNO", Value::number(60)}, {"PHOTOTITLE", Value::str("Gate")},
+                                    {"PICFNAME", Value::str("gate.jpg")}, {"OLEFLAG", Value::str("F")}});  // no set number
     auto gp = [&](double seq, double picno) {
         s.data.area("gardpics").append({{"GRNO", Value::number(1)}, {"GNAREACD", Value::number(10)},
                                         {"SEQ", Value::number(seq)}, {"PICNO", Value::number(picno)}});
@@ -257,9 +259,13 @@ TEST_F(PickLists, PicturesOfAGardenArea) {
     gp(10, 500);
     gp(2, 50);
     gp(1, 77);  // no picheads row
+    gp(3, 60);
     HM004P01::fillpics(s, 1, 1);
     auto got = rows("pics");
-    ASSERT_EQ(got.size(), 3u);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[2], "  3 " + std::string(30, ' ') + " " + rt::padr("Gate", 60) + " " + rt::padr("gate.jpg", 60) +
+                          "     60|gate.jpg|3|60|F");
+    got.erase(got.begin() + 2);
     EXPECT_EQ(got[0], "  1 Record not found in PICHEADS     77|x|1|77|L");
     EXPECT_EQ(got[1], "  2 " + std::string(30, ' ') + " " + rt::padr("Pond", 60) + " " + rt::padr("pond.jpg", 60) +
                           "     50|pond.jpg|2|50|F");
