@@ -85,6 +85,11 @@ TrapDecision errtrapaMessage(int errnum) {
             // A character typed by the user that the table cannot hold: the user's error, not the
             // program's; the screen stays open with the text (common/storable.h refuses it first).
             return {"This text cannot be stored in this database", true};
+        case 1903:
+        case 39:
+            // A value longer or more precise than its field is refused before anything is written
+            // (the engine never cuts or rounds it): like 2029, the user's work stays on the screen.
+            return {"This value does not fit its field in this database", true};
         default:
             return {"SYSTEM ERROR. See Error File for details", false};
     }
@@ -120,7 +125,10 @@ ErrorOutcome errtrapa(Session& s, const ErrorInfo& e) {
     // The row is on disk before the user sees the message.
     const std::string problem = logError(s, e, message, statement);
     std::string text = d.message;
-    if (e.number == xb::err::CharNotInCodePage && !e.message.empty()) text += "\n\n" + e.message;
+    if ((e.number == xb::err::CharNotInCodePage || e.number == xb::err::StringTooLong ||
+         e.number == xb::err::NumericOverflow) &&
+        !e.message.empty())
+        text += "\n\n" + e.message;
     if (!problem.empty()) text += "\n\nThe error could not be written to the error file: " + problem;
     warn(s, text);
     if (d.goOn) {

@@ -20,7 +20,8 @@ inline constexpr int IndexMismatch19 = 19;    // index file does not match table
 inline constexpr int AliasInUse = 24;         // alias name is already in use
 inline constexpr int NoOrder = 26;            // table has no index order set
 inline constexpr int Syntax = 36;             // expression could not be parsed
-inline constexpr int NumericOverflow = 39;    // number does not fit its field: refused, nothing written
+inline constexpr int NumericOverflow = 39;    // number does not fit its field (too wide, or more decimals
+                                              // than it keeps): refused, nothing written
 inline constexpr int MemoInvalid = 41;        // memo file is missing or invalid
 inline constexpr int FieldNotFound = 47;      // no such field in the table
 inline constexpr int ReadOnly = 111;          // cannot update: the table is read-only
@@ -33,6 +34,7 @@ inline constexpr int TagNotFound = 1683;      // index tag is not found
 inline constexpr int AccessDenied = 1705;     // file access is denied
 inline constexpr int UniquenessViolated = 1884;  // a candidate tag would hold one key twice: refused
 inline constexpr int StructuralIndexMissing = 1707;  // structural CDX file not found
+inline constexpr int StringTooLong = 1903;    // text longer than its field: refused, nothing written
 inline constexpr int CharNotInCodePage = 2029;  // text holds a character the table's code page lacks
 inline constexpr int TableCorrupt = 2091;     // table (or its memo / index) has become corrupted
 inline constexpr int KeyNotComputable = 2199; // an index tag's key cannot be computed exactly: writes refused

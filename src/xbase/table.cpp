@@ -53,14 +53,13 @@ bool keptExactly(double v, double stored) {
 }
 
 Error tooPrecise(double v, const FieldDef& f) {
-    return Error(err::InvalidArgument, "Value " + shortest(v) + " has more decimals than field " + fieldLabel(f) +
+    return Error(err::NumericOverflow, "Value " + shortest(v) + " has more decimals than field " + fieldLabel(f) +
                                            " keeps; nothing written");
 }
 
 // Right-aligned decimal text with DEC decimals, rounded half away from zero on the value's
 // shortest decimal form where that drops only the noise of binary arithmetic (0.1 + 0.2 gives 0.30).
-// Throws NumericOverflow when it does not fit LEN, InvalidArgument when the value has more
-// decimals than DEC.
+// Throws NumericOverflow when it does not fit LEN or has more decimals than DEC.
 std::string formatNumber(double v, const FieldDef& f) {
     int len = f.len, dec = f.dec;
     auto overflow = [&] {
@@ -477,7 +476,7 @@ std::string Table::encodeField(int field, const Value& v) const {
     }
     // Blanks past the field's width are the field's own padding; any other character is refused.
     if (out.size() > f.len && out.find_first_not_of(' ', f.len) != std::string::npos)
-        throw Error(err::InvalidArgument, "Text is too long for field " + fieldLabel(f) + ": " +
+        throw Error(err::StringTooLong, "Text is too long for field " + fieldLabel(f) + ": " +
                                               std::to_string(out.size()) + " bytes; nothing written");
     out.resize(f.len, ' ');
     return out;

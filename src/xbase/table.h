@@ -152,8 +152,8 @@ public:
 
     // Encodes a value into a field's bytes (memo fields: the value is written to the memo file by
     // put/append, not here). Throws for type mismatch, numeric overflow, characters not in the
-    // code page, text longer than the field (blanks past it aside) and a number with more
-    // decimals than the field keeps (error 11, naming the field): nothing is cut or rounded.
+    // code page, text longer than the field (blanks past it aside: error 1903) and a number with
+    // more decimals than the field keeps (error 39), each naming the field: nothing is cut or rounded.
     std::string encodeField(int field, const Value& v) const;
     // Decodes field bytes (memo fields give the memo's text or blob).
     Value decodeField(int field, std::string_view bytes) const;

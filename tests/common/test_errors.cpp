@@ -46,6 +46,9 @@ TEST_F(ErrorsTest, ErrtrapaDecidesByNumberAndCallcode) {
         {1881, "", true, "Error in hyperlink\n\nEdit the hyperlink", true},
         // A character the table cannot hold is the user's error: logged, and the program goes on.
         {2029, "", true, "This text cannot be stored in this database\n\nmsg", true},
+        // So is a value longer or more precise than its field, which the engine refuses whole.
+        {1903, "", true, "This value does not fit its field in this database\n\nmsg", true},
+        {39, "", true, "This value does not fit its field in this database\n\nmsg", true},
         {1002, "", true, "Device is not ready\n\nCheck if CD has been inserted", false},
         {1105, "", true, "Error writing record \n\nTo update files on a CD drive", false},
         {111, "", true, "Critical Error:\n\nYou cannot change the files on this media e.g. CD", false},
@@ -76,7 +79,7 @@ TEST_F(ErrorsTest, ErrtrapaDecidesByNumberAndCallcode) {
         EXPECT_EQ(quits - quitsBefore, c.goOn ? 0 : 1);
         EXPECT_EQ(clicker.shown > 0, !c.goOn);
         // newerror only after the logged errors the program goes on from.
-        EXPECT_EQ(s.vars.logical("newerror"), c.number == 1705 || c.number == 1881 || c.number == 2029);
+        EXPECT_EQ(s.vars.logical("newerror"), c.goOn && c.logged);
         // The tables stay open when the program goes on; the ending closes them.
         EXPECT_EQ(s.data.used("proglog"), c.goOn);
         if (!c.goOn) {

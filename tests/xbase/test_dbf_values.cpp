@@ -21,7 +21,7 @@ TEST(DbfValues, NumbersAreRightAlignedOrRefusedNeverRounded) {
         const char* stored;  // nullptr: refused with ERROR
         int error = 0;
     };
-    const int tooWide = err::NumericOverflow, tooPrecise = err::InvalidArgument;
+    const int tooWide = err::NumericOverflow, tooPrecise = err::NumericOverflow;
     const Case cases[] = {
         {5, 0, 12.0, "   12"},        {5, 0, -12.5, nullptr, tooPrecise}, {6, 2, 2.675, nullptr, tooPrecise},
         {6, 2, 2.67, "  2.67"},       {6, 2, -1.005, nullptr, tooPrecise}, {11, 0, 99999999999.0, "99999999999"},

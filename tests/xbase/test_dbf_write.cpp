@@ -322,8 +322,8 @@ TEST(DbfWrite, RefusedValuesWriteNothing) {
         {"text into a date", "BORN", Value::str("2024-01-01"), err::TypeMismatch},
         {"character outside cp1252", "NAME", Value::str("Łódź"), err::CharNotInCodePage},
         {"memo character outside cp1252", "NOTE", Value::str("Ł"), err::CharNotInCodePage},
-        {"text longer than its field", "NAME", Value::str(std::string(21, 'x')), err::InvalidArgument},
-        {"more decimals than the field keeps", "PRICE", Value::number(12.345), err::InvalidArgument},
+        {"text longer than its field", "NAME", Value::str(std::string(21, 'x')), err::StringTooLong},
+        {"more decimals than the field keeps", "PRICE", Value::number(12.345), err::NumericOverflow},
     };
     TempDir dir;
     fs::path file = dir / "T.DBF", memo = dir / "T.FPT";
@@ -366,7 +366,7 @@ TEST(DbfWrite, RefusedValuesWriteNothing) {
           std::vector<std::string>{"replace", file.string(), "1", "OK=T", "NAME=" + std::string(21, 'z')}}) {
         RunResult r = xbtool(args);
         EXPECT_EQ(r.status, 2) << args[0];
-        EXPECT_EQ(r.err.rfind("Error 11: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.rfind(args.back().find("PRICE") == 0 ? "Error 39: " : "Error 1903: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(args.back().substr(0, args.back().find('='))), std::string::npos) << r.err;
         EXPECT_EQ(readBytes(file), dbf);
     }
