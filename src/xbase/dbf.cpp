@@ -47,8 +47,8 @@
 // lockWait(), then error 3 with nothing written. The engine's own marker of shared and exclusive
 // opening (kOpenByte, read-locked by every shared opener, write-locked by an exclusive one) lies
 // far beyond all of these.
-// Room: an append reserves the blocks of its record and end mark before it writes anything, so a
-// full disk refuses it with error 1105 ("No space left on device") and nothing written; a write
+// Room: an append reserves the blocks of its record and end mark (32 KiB ahead where there is
+// room) before it writes anything, so a full disk refuses it with error 1105 ("No space left on device") and nothing written; a write
 // that stops half-way all the same is taken back (no torn bytes past the records).
 // Every table file is opened once per process (one DbfTable per file, shared by all its aliases),
 // so the process's own aliases never conflict with each other.
@@ -335,6 +335,7 @@ struct DbfTable::Impl {
     uint16_t recLen = 0;
     char appendHead[7] = {};  // header bytes 1-7 (date, count), as reserveAppend read them
     std::string appendTail;   // the byte before the next record and those from it, as read then
+    uint64_t reservedTo = 0;  // the file's blocks are reserved up to here (past its end)
     dev_t dev = 0;
     ino_t ino = 0;
     std::unique_ptr<MemoFile> memo;
@@ -922,10 +923,16 @@ uint32_t DbfTable::reserveAppend() {
     if (got == 0)
         throw Error(err::TableCorrupt, "Table " + name_ + " has become corrupted (the header counts " + std::to_string(n) +
                                            " records, the file holds fewer); nothing appended");
-    // Room for the record and its end mark past the file's end, before anything is written.
-    if (static_cast<size_t>(got) < size_t(recordLength_) + 2) {
-        int r = detail::reserveRange(im.fd, off, uint64_t(recordLength_) + 1, true);
-        if (detail::noRoom(r)) throw detail::noRoomError("a record to " + path_.filename().string());
+    // Room for the record and its end mark past the file's end, before anything is written: 32 KiB
+    // at a time (for the appends that follow), or just what this one needs on a fuller disk.
+    const uint64_t need = off + recordLength_ + 1;
+    if (static_cast<size_t>(got) < size_t(recordLength_) + 2 && need > im.reservedTo) {
+        const uint64_t ahead = std::max<uint64_t>(32 * 1024, uint64_t(recordLength_) + 1);
+        int r = detail::reserveRange(im.fd, off, ahead, true);
+        if (r == 0) im.reservedTo = off + ahead;
+        else if (!detail::noRoom(r)) im.reservedTo = UINT64_MAX;  // cannot reserve: a cut write is taken back
+        else if (detail::noRoom(detail::reserveRange(im.fd, off, need - off, true)))
+            throw detail::noRoomError("a record to " + path_.filename().string());
     }
     return n + 1;
 }
