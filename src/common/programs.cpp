@@ -39,8 +39,9 @@ rt::ProgramEntry loadProgram(Session& s, const std::filesystem::path& file) {
     const std::string path = file.string();
     for (const auto& p : s.programs)
         if (p.path == path) return p.entry;
-    // The library object is left alive on purpose: program modules stay loaded while the
-    // application runs.
+    // The library objects are left alive on purpose, and within reach, as program modules stay
+    // loaded while the application runs (never destroyed at exit, after the library store they use).
+    static auto* loaded = new std::vector<QLibrary*>;
     auto* lib = new QLibrary(QString::fromStdString(path));
     if (!lib->load()) {
         std::string why = lib->errorString().toStdString();
@@ -49,6 +50,7 @@ rt::ProgramEntry loadProgram(Session& s, const std::filesystem::path& file) {
                        "doProgramfromMenu " + file.filename().string());
         return nullptr;
     }
+    loaded->push_back(lib);
     auto entry = reinterpret_cast<rt::ProgramEntry>(lib->resolve(rt::kProgramEntry));
     if (!entry) {
         rt::raiseError(s, xb::err::IoFailure,
