@@ -768,16 +768,22 @@ std::shared_ptr<DbfTable> DbfTable::create(const fs::path& file, const std::vect
     }
 }
 
+// RECNO is a record of the table, the count read again from the header first where it lies past
+// the count in hand; error 5 where it is not.
+void DbfTable::requireRecord(uint32_t recno) {
+    Impl& im = *impl_;
+    if (recno >= 1 && recno <= im.count) return;
+    refreshRecordCount();
+    if (recno < 1 || recno > im.count)
+        throw Error(err::IndexProblem, "Record is out of range: " + std::to_string(recno) + " (" + name_ + " has " +
+                                           std::to_string(im.count) + ")");
+}
+
 // The record RECNO in the read-ahead chunk, reading the next chunk where a forward scan needs it;
 // null when the record is not read ahead (it is read alone).
 const char* DbfTable::readAhead(uint32_t recno, const std::shared_ptr<const std::string>* moving) {
     Impl& im = *impl_;
-    if (recno < 1 || recno > im.count) {
-        refreshRecordCount();
-        if (recno < 1 || recno > im.count)
-            throw Error(err::IndexProblem, "Record is out of range: " + std::to_string(recno) + " (" + name_ + " has " +
-                                               std::to_string(im.count) + ")");
-    }
+    requireRecord(recno);
     const uint64_t rl = recordLength_;
     bool sequential = recno == window_.lastRead + 1;
     im.streak = sequential ? im.streak + 1 : 0;
@@ -833,12 +839,7 @@ std::string_view DbfTable::viewRecord(uint32_t recno, std::string& storage, std:
 
 void DbfTable::readRecordFresh(uint32_t recno, std::string& out) {
     Impl& im = *impl_;
-    if (recno < 1 || recno > im.count) {
-        refreshRecordCount();
-        if (recno < 1 || recno > im.count)
-            throw Error(err::IndexProblem, "Record is out of range: " + std::to_string(recno) + " (" + name_ + " has " +
-                                               std::to_string(im.count) + ")");
-    }
+    requireRecord(recno);
     // Counted as a read of the scan's order (a scan that starts with a positioning read reads
     // ahead from its third record as ever), but never served from the read-ahead.
     im.streak = recno == window_.lastRead + 1 ? im.streak + 1 : 0;
@@ -863,10 +864,7 @@ std::string DbfTable::readRecord(uint32_t recno) {
 
 std::string DbfTable::readRecordForWrite(uint32_t recno) {
     Impl& im = *impl_;
-    if (recno < 1 || recno > im.count) refreshRecordCount();
-    if (recno < 1 || recno > im.count)
-        throw Error(err::IndexProblem, "Record is out of range: " + std::to_string(recno) + " (" + name_ + " has " +
-                                           std::to_string(im.count) + ")");
+    requireRecord(recno);
     std::string rec(recordLength_, '\0');
     if (preadSome(im.fd, rec.data(), rec.size(), im.headerLen + uint64_t(recno - 1) * recordLength_) < rec.size())
         throw Error(err::TableCorrupt, "Table " + name_ + " has become corrupted (record " + std::to_string(recno) +

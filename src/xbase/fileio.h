@@ -68,10 +68,9 @@ bool queuedRequestOverlaps(int fd, uint64_t start, uint64_t len);
 // record locks (fcntl F_SETLK) that other programs take on the same bytes, and with each other
 // between open files, while one open file never conflicts with itself. 0 or the errno; bytes a
 // wait of this process still has queued count as held (EAGAIN).
-inline int tryLockRange(int fd, short type, uint64_t start, uint64_t len) {
-    if (type != F_UNLCK && gQueuedLockRequests.load(std::memory_order_relaxed) > 0 &&
-        queuedRequestOverlaps(fd, start, len))
-        return EAGAIN;
+// One fcntl lock request CMD (F_OFD_SETLK, F_OFD_SETLKW) of TYPE over the bytes, retried when a
+// signal interrupts it; 0 or the errno.
+inline int lockRequest(int fd, int cmd, short type, uint64_t start, uint64_t len) {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
     fl.l_type = type;
@@ -79,10 +78,17 @@ inline int tryLockRange(int fd, short type, uint64_t start, uint64_t len) {
     fl.l_start = static_cast<off_t>(start);
     fl.l_len = static_cast<off_t>(len);
     for (;;) {
-        if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return 0;
+        if (::fcntl(fd, cmd, &fl) == 0) return 0;
         if (errno == EINTR) continue;
         return errno;
     }
+}
+
+inline int tryLockRange(int fd, short type, uint64_t start, uint64_t len) {
+    if (type != F_UNLCK && gQueuedLockRequests.load(std::memory_order_relaxed) > 0 &&
+        queuedRequestOverlaps(fd, start, len))
+        return EAGAIN;
+    return lockRequest(fd, F_OFD_SETLK, type, start, len);
 }
 
 inline void unlockRange(int fd, uint64_t start, uint64_t len) { tryLockRange(fd, F_UNLCK, start, len); }

@@ -78,27 +78,13 @@ std::shared_ptr<Request> overlapping(int fd, uint64_t start, uint64_t len) {
     return nullptr;
 }
 
-int setLock(int fd, int cmd, short type, uint64_t start, uint64_t len) {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(start);
-    fl.l_len = static_cast<off_t>(len);
-    for (;;) {
-        if (::fcntl(fd, cmd, &fl) == 0) return 0;
-        if (errno == EINTR) continue;
-        return errno;
-    }
-}
-
 void helper(std::shared_ptr<Request> r) {
-    int res = setLock(r->dupFd, F_OFD_SETLKW, r->type, r->start, r->len);
+    int res = lockRequest(r->dupFd, F_OFD_SETLKW, r->type, r->start, r->len);
     std::lock_guard<std::mutex> g(registryMutex());
     r->done = true;
     r->result = res;
     if (!r->wanted) {
-        if (res == 0) setLock(r->dupFd, F_OFD_SETLK, F_UNLCK, r->start, r->len);
+        if (res == 0) lockRequest(r->dupFd, F_OFD_SETLK, F_UNLCK, r->start, r->len);
         forget(r);
     }
     ::close(r->dupFd);

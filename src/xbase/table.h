@@ -502,6 +502,8 @@ private:
     // is being read again (the chunk it points into may be read over).
     const char* readAhead(uint32_t recno, const std::shared_ptr<const std::string>* moving = nullptr);
     void readAlone(uint32_t recno, std::string& out);
+    // Error 5 unless RECNO is a record of the table (the count read again first).
+    void requireRecord(uint32_t recno);
     std::filesystem::path path_;
     std::unique_ptr<Impl> impl_;
 };
