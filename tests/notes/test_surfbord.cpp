@@ -57,6 +57,19 @@ struct BoardTest : ::testing::Test {
         }
         return h;
     }
+    // The three ways a user leaves the board: its Close button, Escape in the text, the close box.
+    enum Way { Close, Escape, CloseBox };
+    static void leave(notes::SURFBORD* b, QPlainTextEdit* box, Way way) {
+        switch (way) {
+            case Close: b->findChild<QPushButton*>("cmdClose")->click(); break;
+            case Escape: {
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(box, &esc);
+                break;
+            }
+            case CloseBox: b->close(); break;
+        }
+    }
     void board(const std::function<void(notes::SURFBORD*)>& act) {
         driver.onShown("SURFBORD", [&](ui::Screen* sc, int) { act(static_cast<notes::SURFBORD*>(sc)); });
         (new notes::SURFBORD(env.s))->runModal();
@@ -65,7 +78,6 @@ struct BoardTest : ::testing::Test {
 
 TEST_F(BoardTest, TextKeptOnEveryWayOutTable) {
     enum Start { Empty, One, Several, OnlyDeleted };
-    enum Way { Close, Escape, CloseBox };
     const std::string typed = "  pasted http://a.example/x\r\nline two\ttab  ";
     for (Start start : {Empty, One, Several, OnlyDeleted}) {
         for (Way way : {Close, Escape, CloseBox}) {
@@ -88,15 +100,7 @@ TEST_F(BoardTest, TextKeptOnEveryWayOutTable) {
                 shown = box->toPlainText();
                 box->selectAll();
                 box->insertPlainText(QString::fromStdString(typed).replace("\r\n", "\n"));
-                switch (way) {
-                    case Close: b->findChild<QPushButton*>("cmdClose")->click(); break;
-                    case Escape: {
-                        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                        QApplication::sendEvent(box, &esc);
-                        break;
-                    }
-                    case CloseBox: b->close(); break;
-                }
+                leave(b, box, way);
             });
             EXPECT_EQ(shown.toStdString(), start == One || start == Several ? "first\nboard " : "");
             EXPECT_FALSE(env.s.data.used("surfbord"));  // closed again
@@ -127,7 +131,6 @@ const std::string kCloseUnsaved =
 // A character the table cannot hold: the suite's one message, then the choice between going back
 // to edit (No, the default) and closing without saving (Yes), whichever way the board is left.
 TEST_F(BoardTest, UnstorableCharacterIsRefusedThenTheUserChooses) {
-    enum Way { Close, Escape, CloseBox };
     struct Case {
         Way way;
         rt::Answer answer;
@@ -151,15 +154,7 @@ TEST_F(BoardTest, UnstorableCharacterIsRefusedThenTheUserChooses) {
             auto* box = b->findChild<QPlainTextEdit*>("surfdata");
             box->insertPlainText(QString::fromUtf8("\u0141\U0001F339 "));
             env.dialogs->answer(c.answer);
-            switch (c.way) {
-                case Close: b->findChild<QPushButton*>("cmdClose")->click(); break;
-                case Escape: {
-                    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                    QApplication::sendEvent(box, &esc);
-                    break;
-                }
-                case CloseBox: b->close(); break;
-            }
+            leave(b, box, c.way);
             stayed = alive && !alive->closing();
             if (!stayed) return;
             text = box->toPlainText();
