@@ -395,6 +395,24 @@ struct Files {
     }
 };
 
+// What a work screen's write came to while another user was at work on TABLE: the notice of a record
+// gone meanwhile shown once, with not a byte of the folder changed (MEANWHILE: the files as the user
+// left them), or not at all; a refusal's message (REFUSAL, null for none) as the last box, under the
+// title of an Add's refusal or of a change's (TITLED: whether the screen titles it).
+inline void expectMeanwhileOutcome(const ui::ScriptedDialogs& d, const std::string& table, bool gone,
+                                   const Files* meanwhile, const std::string* refusal, bool adding, bool titled = true) {
+    const auto waits = waitTexts(d);
+    EXPECT_EQ(std::count(waits.begin(), waits.end(), "Original record NOT FOUND in " + table), gone ? 1 : 0);
+    if (gone) {
+        EXPECT_TRUE(meanwhile && meanwhile->unchanged());
+    }
+    if (refusal) {
+        const auto shown = d.messages();
+        EXPECT_EQ(shown.empty() ? "" : shown.back().text, *refusal);
+        if (titled) EXPECT_EQ(shown.empty() ? "" : shown.back().title, adding ? "Warning:- Cannot Add" : "Warning");
+    }
+}
+
 // `xbtool check` of FOLDER/TABLE.dbf passes.
 inline void expectChecked(const fs::path& folder, const std::string& table) {
     std::string out;

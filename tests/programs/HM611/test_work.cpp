@@ -304,15 +304,8 @@ TEST(CultureWork, AnotherUserMeanwhile) {
         EXPECT_EQ(e->cultures(), k.cultures);
         EXPECT_EQ(e->codes("careplan"), k.careplan);
         EXPECT_EQ(closed, k.outcome != Refused);
-        const auto waits = waitTexts(*e->dialogs);
-        EXPECT_EQ(std::count(waits.begin(), waits.end(), "Original record NOT FOUND in cultures"), k.outcome == Gone ? 1 : 0);
-        if (k.outcome == Gone) {
-            EXPECT_TRUE(meanwhile->unchanged());
-        }
-        if (k.outcome == Refused) {
-            const auto shown = e->dialogs->messages();
-            EXPECT_EQ(shown.empty() ? "" : shown.back().text, k.message);
-        }
+        expectMeanwhileOutcome(*e->dialogs, "cultures", k.outcome == Gone, meanwhile.get(),
+                               k.outcome == Refused ? &k.message : nullptr, false, /*titled=*/false);
         for (const char* t : {"cultures", "careplan"}) expectChecked(e->data(), t);
     }
 }

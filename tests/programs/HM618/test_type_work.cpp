@@ -438,17 +438,9 @@ TEST(TypeWork, AnotherUserMeanwhile) {
         EXPECT_EQ(env.types(), c.types);
         EXPECT_EQ(env.plants(), plants);
         EXPECT_EQ(stayedOpen, c.outcome == Refused);
-        const std::vector<std::string> notice{"Original record NOT FOUND in plantgrp"};
-        const auto waits = waitTexts(*env.dialogs);
-        EXPECT_EQ(std::count(waits.begin(), waits.end(), notice[0]), c.outcome == Gone ? 1 : 0);
-        if (c.outcome == Gone) {
-            EXPECT_TRUE(meanwhile->unchanged());
-        }
-        if (c.outcome == Refused) {
-            const auto shown = env.dialogs->messages();
-            EXPECT_EQ(shown.empty() ? "" : shown.back().text, c.message);
-            EXPECT_EQ(shown.empty() ? "" : shown.back().title, c.adding ? "Warning:- Cannot Add" : "Warning");
-        } else {
+        expectMeanwhileOutcome(*env.dialogs, "plantgrp", c.outcome == Gone, meanwhile.get(),
+                               c.outcome == Refused ? &c.message : nullptr, c.adding);
+        if (c.outcome != Refused) {
             // The list shows the types as they are now.
             EXPECT_EQ(listed.size(), static_cast<int>(c.types.size()));
             for (const std::string& t : c.types) {

@@ -361,16 +361,9 @@ TEST(FamilyWork, AnotherUserMeanwhile) {
         EXPECT_EQ(e->families(), c.families);
         EXPECT_EQ(e->genera(), std::vector<std::string>{"Rosa|U  1"});
         EXPECT_EQ(stayedOpen, c.outcome == Refused);
-        const auto waits = waitTexts(*e->dialogs);
-        EXPECT_EQ(std::count(waits.begin(), waits.end(), "Original record NOT FOUND in families"), c.outcome == Gone ? 1 : 0);
-        if (c.outcome == Gone) {
-            EXPECT_TRUE(meanwhile->unchanged());
-        }
-        if (c.outcome == Refused) {
-            const auto shown = e->dialogs->messages();
-            EXPECT_EQ(shown.empty() ? "" : shown.back().text, c.message);
-            EXPECT_EQ(shown.empty() ? "" : shown.back().title, c.adding ? "Warning:- Cannot Add" : "Warning");
-        } else {
+        expectMeanwhileOutcome(*e->dialogs, "families", c.outcome == Gone, meanwhile.get(),
+                               c.outcome == Refused ? &c.message : nullptr, c.adding);
+        if (c.outcome != Refused) {
             // The list shows the families as they are now.
             QStringList now;
             for (const std::string& f : c.families) now << QString::fromStdString(f.substr(0, f.find('|')));

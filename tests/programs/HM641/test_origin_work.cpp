@@ -367,16 +367,9 @@ TEST(OriginWork, AnotherUserMeanwhile) {
         EXPECT_EQ(env.specimens(), specimens);
         EXPECT_EQ(stayedOpen, c.outcome == Refused);
         EXPECT_EQ(outcome, (std::vector<int>{c.outcome == Written ? 2 : 0, 0, 0}));
-        const auto waits = waitTexts(*env.dialogs);
-        EXPECT_EQ(std::count(waits.begin(), waits.end(), "Original record NOT FOUND in origins"), c.outcome == Gone ? 1 : 0);
-        if (c.outcome == Gone) {
-            EXPECT_TRUE(meanwhile->unchanged());
-        }
-        if (c.outcome == Refused) {
-            const auto shown = env.dialogs->messages();
-            EXPECT_EQ(shown.empty() ? "" : shown.back().text, c.message);
-            EXPECT_EQ(shown.empty() ? "" : shown.back().title, c.adding ? "Warning:- Cannot Add" : "Warning");
-        } else {
+        expectMeanwhileOutcome(*env.dialogs, "origins", c.outcome == Gone, meanwhile.get(),
+                               c.outcome == Refused ? &c.message : nullptr, c.adding);
+        if (c.outcome != Refused) {
             // The list shows the origins as they are now.
             QStringList now;
             for (const std::string& o : c.origins) now << QString::fromStdString(o.substr(2, o.find('|', 2) - 2));
